@@ -65,11 +65,12 @@ AdifFile ReadAdifRecords(std::string_view bytes) {
     }
   };
   while (at < bytes.size()) {
-    std::size_t end = bytes.find('\n', at);
+    // LF, CR LF and the old CR alone all end a line; CR LF leaves an empty
+    // line between, which is skipped like any other.
+    std::size_t end = bytes.find_first_of("\r\n", at);
     if (end == std::string_view::npos) end = bytes.size();
     Text line = Cp1252Upper(bytes.substr(at, end - at));
     at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line[0] == '#') continue;
     if (const auto eoh = line.find("<EOH>"); eoh != Text::npos) {
       // The header and whatever was collected go; what follows on the line stays.

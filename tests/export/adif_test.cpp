@@ -3,6 +3,7 @@
 // reading rules, checks, counts and hostile files; the round trip.
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "export/adif_export.h"
 #include "export/adif_import.h"
@@ -11,6 +12,11 @@
 
 namespace vek {
 namespace {
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
 
 // A strict reader: after the header, every field is "<TAG:n>" followed by
 // exactly n bytes; fields are separated by blanks; every record ends with
@@ -357,28 +363,53 @@ TEST_F(AdifImportTest, WithoutTheCheckModeAndBandPassAndEveryDuplicateIsCounted)
   EXPECT_EQ(port_.Messages().back(), W("0 Datensätze importiert\r\n1 Calls doppelt"));
 }
 
+// Files as other logbooks write them (tests/data/adif): with and without a
+// header, tags in every case, application-defined, user-defined and unknown
+// fields, data type indicators, and LF, CR LF and CR alone at the line ends.
 TEST_F(AdifImportTest, FilesOfOtherLogbooksImportWithTheCountsTheirContentGives) {
   struct Expectation {
     const char* file;
-    std::int64_t records, band_failures, mode_failures;
+    std::vector<std::string> calls, times;
+    std::int64_t band_failures, mode_failures;
+    std::vector<std::string> tags_present, tags_absent;
   };
-  for (const Expectation& e : {Expectation{"wsjtx.adi", 1, 0, 1}, Expectation{"js8call.adi", 1, 0, 1},
-                               Expectation{"qrz.adi", 3, 1, 2}, Expectation{"spec-sample.adi", 2, 0, 2}}) {
+  const std::vector<Expectation> files = {
+      {"lf_header_lower_case.adi", {"OZ1XYZ", "G4ABC"}, {"141500", "142030"}, 0, 2,
+       {"CALL", "SUBMODE", "STATION_CALLSIGN", "COMMENT"}, {"ADIF_VER", "PROGRAMID", "CREATED_TIMESTAMP"}},
+      {"crlf_no_header_mixed_case.adi", {"EA3ABC", "DK2XY", "PA3ZZ"}, {"1501", "1402", "1410"}, 1, 1,
+       {"APP_WEBLOG_LOGID", "MY_NEW_FIELD", "APP_WEBLOG_STATUS", "XYZ_UNKNOWN"}, {"EOR", "Call"}},
+      {"cr_only_two_on_a_line.adi", {"F6XYZ", "ON4AA"}, {"0845", "0850"}, 1, 1, {"CALL", "MODE"},
+       {"ADIF_VER"}},
+      {"typed_fields_mixed_line_ends.adi", {"SM7ABC", "HB9XYZ"}, {"091500", "112000"}, 0, 1,
+       {"EME_TEMP", "RST_SENT"}, {"USERDEF1", "PROGRAMID"}},
+  };
+  for (const Expectation& e : files) {
     Reset();
     EntrySession& s = OpenG();
     AdifImport import(s);
     ASSERT_TRUE(import.LoadFile(store::RealFileSystem(), std::string(VEK_ADIF_FIXTURES) + "/" + e.file))
         << e.file;
-    EXPECT_EQ(import.record_count(), static_cast<std::size_t>(e.records)) << e.file;
+    ASSERT_EQ(import.record_count(), e.calls.size()) << e.file;
+    const AdifFile read = ReadAdifRecords(ReadFileBytes(std::string(VEK_ADIF_FIXTURES) + "/" + e.file));
+    for (std::size_t i = 0; i < e.calls.size(); ++i) {
+      EXPECT_EQ(AdifValue(read.records[i], "CALL").value_or("-"), e.calls[i]) << e.file << " record " << i;
+      // A line end inside a record is no part of the value before it.
+      EXPECT_EQ(AdifValue(read.records[i], "TIME_ON").value_or("-"), e.times[i]) << e.file << " record " << i;
+    }
+    for (const std::string& tag : e.tags_present)
+      EXPECT_EQ(std::count(read.tags.begin(), read.tags.end(), tag), 1) << e.file << " " << tag;
+    for (const std::string& tag : e.tags_absent)
+      EXPECT_EQ(std::count(read.tags.begin(), read.tags.end(), tag), 0) << e.file << " " << tag;
     import.MapSame();
     AdifCounts c = import.Start();
-    EXPECT_EQ(c.imported, 0) << e.file;  // none is a 2 m, 70 cm or 23 cm contact in CW or SSB
+    // None is a complete contest contact on 2 m, 70 cm or 23 cm in CW or SSB.
+    EXPECT_EQ(c.imported, 0) << e.file;
     EXPECT_EQ(c.band_failures, e.band_failures) << e.file;
     EXPECT_EQ(c.mode_failures, e.mode_failures) << e.file;
     // Without the check every record is a contact of the log.
     import.SetNoCheck(true);
     c = import.Start();
-    EXPECT_EQ(c.imported, e.records) << e.file;
+    EXPECT_EQ(c.imported, static_cast<std::int64_t>(e.calls.size())) << e.file;
     session_.reset();
     EXPECT_TRUE(store::CheckFiles(fs_, "QVLK0003").clean) << e.file;
   }
