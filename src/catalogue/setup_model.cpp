@@ -365,19 +365,33 @@ bool SetupModel::Ask(std::string_view question) { return ctx_.port->AskYesNo(que
 // The save in its steps, in the order the dialog checks its fields; a
 // step that stops the save returns false.
 bool SetupModel::Save(SaveTrigger trigger) {
+  // The station settings follow the dialog's fields only when the log's
+  // records are stored: a refused or cancelled setup leaves the station's
+  // data, in memory and on file, as they were.
+  const StationSettings station_before = *ctx_.station;
+  const auto refuse = [&] {
+    *ctx_.station = station_before;
+    return false;
+  };
   if (!SaveNameAndPlace(trigger) || !SaveCallAndDok(trigger) || !SaveLocatorAndSwl(trigger) ||
       !SaveContestPeriod(trigger) || !SaveClockChoice(trigger))
-    return false;
+    return refuse();
   SaveEntryOptions();
-  if (!SaveEntryClass(trigger)) return false;
+  if (!SaveEntryClass(trigger)) return refuse();
   SaveOperatorAndModes();
   SaveStationAddress(trigger);
-  if (!SaveContestQuestion(trigger)) return false;
+  if (!SaveContestQuestion(trigger)) return refuse();
   SaveLogOptions();
   switch (StoreRecords(trigger)) {
-    case Stored::kStopped: return false;
-    case Stored::kBuffersOnly: break;
-    case Stored::kRecords: WriteStationDescription(); break;
+    case Stored::kStopped: return refuse();
+    case Stored::kBuffersOnly:
+      RebuildDefinition();
+      *ctx_.station = station_before;
+      return true;
+    case Stored::kRecords:
+      if (ctx_.files) SaveStationSettings(*ctx_.files, ctx_.clock->NowUtc().day, *ctx_.station);
+      WriteStationDescription();
+      break;
   }
   RebuildDefinition();
   return true;
@@ -503,7 +517,7 @@ void SetupModel::SaveOperatorAndModes() {
   PutU8(kk, qvkk::kModePr.offset, controls_["rPR"].checked ? 255 : 0);
 }
 
-// The station's address goes into its settings record at once.
+// The station's address, written to its settings record with the log's records.
 void SetupModel::SaveStationAddress(SaveTrigger trigger) {
   Bytes kk = Qvkk();
   StationSettings& st = *ctx_.station;
@@ -513,7 +527,6 @@ void SetupModel::SaveStationAddress(SaveTrigger trigger) {
   st.country = Cut(text("eLand"), 50);
   st.dok = Cut(text("eDOK"), 10);
   PutText(kk, qvkk::kOwnPostcode, Cut(st.Postcode().empty() ? text("ePLZ") : st.Postcode(), 5));
-  if (ctx_.files) SaveStationSettings(*ctx_.files, ctx_.clock->NowUtc().day, st);
   if (trigger == SaveTrigger::kPrintMenu && (st.name.empty() || st.street.empty() || st.Town().empty()))
     ctx_.port->Inform(W("Die Adress-Angaben sind nicht vollständig."));
 }
