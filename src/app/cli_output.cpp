@@ -93,6 +93,17 @@ void WaitForOtherPrograms(store::FileManager& fm) {
   fm.SetLockQuestion(WaitingAnswer([] { return std::chrono::steady_clock::now(); }, std::cerr));
 }
 
+std::string& StartDirectory() {
+  static std::string folder;
+  return folder;
+}
+
+void ReleaseStore(store::FileManager& fm) {
+  StoreTrouble& t = Trouble();
+  for (auto& note : fm.TakeRepairNotes()) t.unreported.push_back(std::move(note));
+  if (t.fm == &fm) t.fm = nullptr;
+}
+
 namespace {
 
 // The stop message on one line, with the file it concerns.
@@ -133,8 +144,10 @@ int Output::Abort(std::string_view message) {
 
 void Output::Print(std::ostream& out) {
   StoreTrouble& t = Trouble();
-  if (t.fm) {
-    for (auto& note : t.fm->TakeRepairNotes()) {
+  if (t.fm)
+    for (auto& note : t.fm->TakeRepairNotes()) t.unreported.push_back(std::move(note));
+  {
+    for (auto& note : t.unreported) {
       std::string text = note.file_name + ": " + std::to_string(note.records_dropped) +
                          " damaged record(s) could not be kept; their bytes are in " + note.file_name + ".MSG";
       if (!note.copy.empty()) text += ", the file as it was is " + note.copy;
@@ -143,6 +156,7 @@ void Output::Print(std::ostream& out) {
       lines_ += "repair: " + text + "\n";
       t.repairs.push_back(std::move(note));
     }
+    t.unreported.clear();
   }
   if ((t.stop || !t.given_up.empty()) && !object_.contains("error")) Fail("");
   if (json_)

@@ -52,16 +52,23 @@ struct StoreTrouble {
   store::FileManager* fm = nullptr;  // the command's store, for its repair notes
   std::optional<store::StopReport> stop;
   std::vector<store::FileManager::RepairNote> repairs;
+  std::vector<store::FileManager::RepairNote> unreported;  // of a store that ended before the report
   std::string given_up;  // the file another program held for longer than the companion waits
   // Whatever the command concluded, its exit code is 1 after these.
   bool Serious() const { return stop.has_value() || !repairs.empty() || !given_up.empty(); }
 };
 StoreTrouble& Trouble();
+// The folder the companion was started in, before --data-dir changed it:
+// file names typed relative to it still mean what the user meant.
+std::string& StartDirectory();
 // The companion's store: a stop is kept for the report, and another program
 // holding a file is waited for (up to half a minute each time) before giving
 // up, which fails the command.
 store::StoreEnvironment CompanionStoreEnvironment();
 void WaitForOtherPrograms(store::FileManager& fm);
+// A store that ends before the command prints: its repair notes are kept
+// for the report and the report no longer looks at it.
+void ReleaseStore(store::FileManager& fm);
 // The answer behind it, on a clock of the caller's, with its notes to `notes`;
 // a wait given up is kept in Trouble().given_up.
 store::LockQuestionRoutine WaitingAnswer(std::function<std::chrono::steady_clock::time_point()> now,

@@ -6,6 +6,7 @@
 
 #include "app/cli_commands.h"
 #include "app/cli_session.h"
+#include "app/reference_import.h"
 #include "base/cp1252.h"
 #include "base/date_time_format.h"
 #include "logging/known_calls.h"
@@ -98,15 +99,9 @@ int RunHistory(const CommandContext& cc, const std::string& call) {
 
 int RunImportScp(const CommandContext& cc, const std::string& path) {
   Output out(cc.json);
-  store::OsFileSystem& fs = store::RealFileSystem();
-  if (!fs.Exists(path)) return out.Abort("cannot read " + path);
-  const std::string text = store::ReadWholeFile(fs, path);
-  const std::size_t calls = ParseScp(text).size();
-  // A wrong file must not replace a good list.
-  if (calls == 0) return out.Abort(path + " holds no calls; MASTER.SCP is left as it was");
-  if (const std::int32_t error = store::ReplaceFileContents(fs, "MASTER.SCP", text))
-    return out.Abort("MASTER.SCP could not be written (error " + std::to_string(error) + ")");
-  out.Integer("calls", static_cast<long long>(calls));
+  const ImportResult r = ImportScpFile(path);
+  if (!r.ok()) return out.Abort(r.error);
+  for (const auto& [key, value] : r.counts) out.Integer(key, value);
   out.Print(std::cout);
   return 0;
 }

@@ -9,6 +9,8 @@
 
 #include "app/cli_commands.h"
 #include "app/cli_output.h"
+#include "app/data_folder.h"
+#include "app/reference_import.h"
 #include "base/clock.h"
 #include "base/cp1252.h"
 #include "base/date_time_format.h"
@@ -23,127 +25,14 @@ namespace {
 
 namespace fsys = std::filesystem;
 
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
-}
-
 int Fail(Output& out, const std::string& message) {
   return out.Abort(message);
 }
 
-// A list of calls or countries is text: a NUL byte, or more than one byte in a hundred
-// that is a control character, says it is something else.
-bool LooksLikeText(const std::string& bytes) {
-  std::size_t control = 0;
-  for (unsigned char c : bytes) {
-    if (c == 0) return false;
-    if (c < 0x20 && c != '\r' && c != '\n' && c != '\t') ++control;
-  }
-  return control * 100 <= bytes.size();
-}
-
-int RunImportCty(const CommandContext& ctx, const std::string& path, std::string csv_path) {
+int PrintImport(const CommandContext& ctx, const ImportResult& r) {
   Output out(ctx.json);
-  std::string dat, csv;
-  if (fsys::is_directory(path) || !ReadFile(path, dat)) return Fail(out, "cannot read " + path);
-  if (!LooksLikeText(dat)) return Fail(out, path + " is not a text file; the prefix tables were left as they were");
-  if (csv_path.empty()) {
-    const auto slash = path.find_last_of('/');
-    csv_path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "cty.csv";
-  }
-  ReadFile(csv_path, csv);  // optional: the built-in DXCC table numbers the rest
-  int skipped = 0;
-  const auto entities = ParseCtyDat(dat, &skipped);
-  if (entities.empty()) return Fail(out, path + " holds no country entries");
-  store::FileManager fm{CompanionStoreEnvironment()};
-  WaitForOtherPrograms(fm);
-  if (fm.InitFileManager() != 0) return Fail(out, "the record store cannot start");
-  SuiteFiles files(fm);
-  CtyImportCounts counts;
-  if (!ImportCty(files, entities, ParseCtyCsv(csv), counts)) return Fail(out, "writing the prefix tables failed");
-  fm.ExitFileManager();
-  out.Integer("countries", static_cast<long long>(entities.size()));
-  out.Integer("prefixes", counts.prefixes);
-  out.Integer("exact_calls", counts.exact_calls);
-  out.Integer("too_long", counts.too_long);
-  out.Integer("refused", counts.refused);
-  out.Integer("skipped", skipped);
-  out.Print(std::cout);
-  return 0;
-}
-
-bool PlausibleCall(const Text& call) {
-  if (call.size() < 3 || call.size() > 10) return false;
-  bool digit = false, letter = false;
-  for (char c : call) {
-    if (c >= '0' && c <= '9') digit = true;
-    else if (c >= 'A' && c <= 'Z') letter = true;
-    else if (c != '/') return false;
-  }
-  return digit && letter;
-}
-
-int RunImportCalls(const CommandContext& ctx, const std::string& path) {
-  Output out(ctx.json);
-  std::string text;
-  if (fsys::is_directory(path) || !ReadFile(path, text)) return Fail(out, "cannot read " + path);
-  if (!LooksLikeText(text)) return Fail(out, path + " is not a text file; the call list was left as it was");
-  std::vector<std::pair<Text, Text>> entries;
-  long long long_doks = 0, not_calls = 0;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    const auto comma = line.find(',');
-    const Text call = AsciiUpper(Trim(line.substr(0, comma)));
-    const Text dok = comma == std::string::npos ? Text() : Trim(line.substr(comma + 1));
-    if (!PlausibleCall(call)) {
-      ++not_calls;
-      continue;
-    }
-    if (dok.size() > 3) ++long_doks;  // the field holds three characters
-    entries.emplace_back(call, Cut(dok, 3));
-  }
-  if (entries.empty()) return Fail(out, path + " holds no calls; the call list was left as it was");
-  store::FileManager fm{CompanionStoreEnvironment()};
-  WaitForOtherPrograms(fm);
-  if (fm.InitFileManager() != 0) return Fail(out, "the record store cannot start");
-  SuiteFiles files(fm);
-  // The new list is built beside the old one and takes its place whole.
-  store::FileBlockSpec work_spec = SuiteFileSpec(SuiteFile::kCallList);
-  work_spec.file_name = "QVCALLNE";
-  store::FileBlock* work = files.OpenSpec(work_spec);
-  if (!work || fm.EmptyFileBlock(work) != 0) return Fail(out, "the work file of the call list cannot be made");
-  fm.SetFlushAfterWrite(work, false);
-  long long calls = 0, duplicates = 0;
-  for (const auto& [call, dok] : entries) {
-    fm.ClearRecord(work);
-    Bytes r = fm.RecordBuffer(work);
-    PutText(r, call_list::kCall, call);
-    PutText(r, call_list::kDok, dok);
-    const int status = fm.AddRecord(work);
-    if (status == 0)
-      ++calls;
-    else if (status == 1)
-      ++duplicates;
-    else
-      return Fail(out, "the call list could not be written; it was left as it was");
-  }
-  store::FileBlock* fb = files.OpenSuiteFile(SuiteFile::kCallList);
-  if (!fb || fm.ReplaceFiles(fb, work) != 0)
-    return Fail(out, "the call list is in use by another program; it was left as it was");
-  files.CloseName(work_spec.file_name);
-  files.CloseSuiteFile(SuiteFile::kCallList);
-  fm.ExitFileManager();
-  out.Integer("calls", calls);
-  out.Integer("not_calls", not_calls);
-  out.Integer("doks_cut", long_doks);
-  out.Integer("duplicates", duplicates);
+  if (!r.ok()) return out.Abort(r.error);
+  for (const auto& [key, value] : r.counts) out.Integer(key, value);
   out.Print(std::cout);
   return 0;
 }
@@ -235,6 +124,27 @@ int RunPrefix(const CommandContext& ctx, const std::string& call_utf8, const std
   return 0;
 }
 
+// prepare: what scripts/run and the desktop program's first start give a
+// new data folder; what is there already stays as it is.
+int RunPrepare(const CommandContext& ctx, std::string reference, std::string share) {
+  Output out(ctx.json);
+  std::error_code ec;
+  for (std::string* typed : {&reference, &share})
+    if (!typed->empty() && fsys::path(*typed).is_relative()) *typed = (fsys::path(StartDirectory()) / *typed).string();
+  std::vector<std::string> shares;
+  if (!share.empty()) shares.push_back(share);
+  else shares = ProgramShareFolders(fsys::read_symlink("/proc/self/exe", ec).string());
+  out.Text("data_dir", Utf8ToCp1252(fsys::current_path(ec).string()));
+  std::string failed;
+  for (const PrepareStep& step : PrepareDataFolder(reference, shares)) {
+    out.Text(step.name, Utf8ToCp1252(step.outcome));
+    if (step.failed && failed.empty()) failed = step.outcome;
+  }
+  if (!failed.empty()) return out.Abort(failed);
+  out.Print(std::cout);
+  return 0;
+}
+
 }  // namespace
 
 void RegisterReferenceCommands(CLI::App& app, CommandContext& ctx) {
@@ -245,14 +155,25 @@ void RegisterReferenceCommands(CLI::App& app, CommandContext& ctx) {
     cmd->add_option("FILE", *path, "cty.dat, e.g. /usr/share/hamradio-files/cty.dat")->required();
     cmd->add_option("--csv", *csv, "cty.csv with the DXCC numbers (default: beside FILE)");
     cmd->footer("Keys: countries, prefixes, exact_calls, too_long, refused, skipped.");
-    cmd->callback([&ctx, path, csv] { ctx.result = RunImportCty(ctx, *path, *csv); });
+    cmd->callback([&ctx, path, csv] { ctx.result = PrintImport(ctx, ImportCtyFile(*path, *csv)); });
   }
   {
     auto* cmd = app.add_subcommand("import-calls", "Fill the call list QVCALL (call and DOK) from a call history");
     auto path = std::make_shared<std::string>();
     cmd->add_option("FILE", *path, "e.g. /usr/share/hamradio-files/WAG_call_history.txt")->required();
     cmd->footer("Keys: calls, doks_cut (DOKs longer than the three characters of the field), duplicates.");
-    cmd->callback([&ctx, path] { ctx.result = RunImportCalls(ctx, *path); });
+    cmd->callback([&ctx, path] { ctx.result = PrintImport(ctx, ImportCallHistoryFile(*path)); });
+  }
+  {
+    auto* cmd = app.add_subcommand("prepare", "Give this folder what a data folder needs before its first use");
+    auto reference = std::make_shared<std::string>(kReferenceFolder);
+    auto share = std::make_shared<std::string>();
+    cmd->add_option("--reference", *reference, "folder of cty.dat, WAG_call_history.txt and MASTER.SCP")
+        ->capture_default_str();
+    cmd->add_option("--share", *share, "folder of the rules (.RTF) and the help page (default: the program's own)");
+    cmd->footer("Keys: data_dir, prefix_tables, call_list, scp, rules, help: each present, imported or copied,\n"
+                "no source, or why it failed (exit code 1). Files already in the folder are left as they are.");
+    cmd->callback([&ctx, reference, share] { ctx.result = RunPrepare(ctx, *reference, *share); });
   }
   {
     auto* cmd = app.add_subcommand("prefix", "Country of a call from the prefix tables");

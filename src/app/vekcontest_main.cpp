@@ -1,4 +1,7 @@
-// vekcontest: the desktop program. The data folder is the current directory.
+// vekcontest: the desktop program. The data folder is the one given
+// (`vekcontest DIR`, `--data-dir DIR` or VEK_DATA), else the current folder
+// when it holds a catalogue, else the user's own folder under the XDG data
+// directory, prepared on first use.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -8,7 +11,12 @@
 #include <QMap>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
+#include "app/data_folder.h"
 #include "base/clock.h"
 #include "base/scripted_user_port.h"
 #include "export/export_inputs.h"
@@ -84,15 +92,68 @@ int PrintWithoutWindow(const QStringList& args) {
   return 0;
 }
 
+// The folder named by `--data-dir DIR`, or the one argument that is no option.
+std::string GivenFolder(const QStringList& args) {
+  const qsizetype at = args.indexOf("--data-dir");
+  if (at > 0 && at + 1 < args.size()) return args[at + 1].toStdString();
+  QStringList plain;
+  for (qsizetype i = 1; i < args.size(); ++i)
+    if (!args[i].startsWith('-') && args[i] != "/debug") plain << args[i];
+  return plain.size() == 1 ? plain[0].toStdString() : std::string();
+}
+
+// Changes into the data folder, creating and preparing it where that is
+// ours to do; false (with a message) when it cannot be used.
+bool EnterDataFolder(const QStringList& args) {
+  namespace fsys = std::filesystem;
+  std::error_code ec;
+  const vek::cli::DataFolderChoice choice =
+      vek::cli::ChooseDataFolder(GivenFolder(args), std::getenv("VEK_DATA"), fsys::current_path(ec).string(),
+                                 std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  fsys::create_directories(choice.path, ec);
+  if (ec || !QDir::setCurrent(QString::fromStdString(choice.path))) {
+    QMessageBox::critical(nullptr, "Vek UKW Nordsee",
+                          QStringLiteral("Der Datenordner %1 kann nicht benutzt werden.").arg(QString::fromStdString(choice.path)));
+    return false;
+  }
+  if (!choice.prepare) return true;
+  QStringList failed;
+  for (const vek::cli::PrepareStep& step :
+       vek::cli::PrepareDataFolder(vek::cli::kReferenceFolder,
+                                   vek::cli::ProgramShareFolders(QCoreApplication::applicationFilePath().toStdString())))
+    if (step.failed) failed << QString::fromStdString(step.outcome);
+  // The program works without the tables (lookups say what is missing), so
+  // a failed step is told and the start goes on.
+  if (!failed.isEmpty())
+    QMessageBox::warning(nullptr, "Vek UKW Nordsee",
+                         QStringLiteral("Der Datenordner %1 wurde nicht vollständig eingerichtet:\n%2")
+                             .arg(QDir::currentPath(), failed.join('\n')));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before Qt starts, so it works without a display.
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("vekcontest %s\n", VEK_VERSION);
+      return 0;
+    }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vek UKW Nordsee");
   // An empty display name: otherwise the window system appends the program's
   // name to every caption and long German captions end cut off.
   QApplication::setApplicationDisplayName(QString(""));
-  if (QApplication::arguments().contains("--print")) return PrintWithoutWindow(QApplication::arguments());
+  if (QApplication::arguments().contains("--print")) {
+    const std::string given = GivenFolder(QApplication::arguments());
+    if (!given.empty() && QApplication::arguments().contains("--data-dir") && !QDir::setCurrent(QString::fromStdString(given))) {
+      std::fprintf(stderr, "error: cannot change to %s\n", given.c_str());
+      return 1;
+    }
+    return PrintWithoutWindow(QApplication::arguments());
+  }
+  if (!EnterDataFolder(QApplication::arguments())) return 1;
   WriteHelpDiagnostics(QApplication::arguments());
 
   vek::ui::QtUserPort port;

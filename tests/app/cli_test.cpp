@@ -893,3 +893,113 @@ TEST(CliTest, ArgumentErrorsExitOneWithAnErrorKey) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- a new data folder
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(CliCatalogueTest, ARefusedSetupLeavesTheStationSettingsAsTheyWere) {
+  const auto unchanged = [&](const std::string& dat, const std::string& ix, const char* command) {
+    const CliRun r = In(command);
+    EXPECT_EQ(r.exit_code, 1) << command << "\n" << r.out;
+    EXPECT_TRUE(FileBytes(dir_ + "/QVSETUP.DAT") == dat) << command;
+    EXPECT_TRUE(FileBytes(dir_ + "/QVSETUP.IX") == ix) << command;
+  };
+  // A new folder: the first start makes the settings; a setup without
+  // postcode and town, after call, locator, DOK and name were typed, adds nothing.
+  ASSERT_EQ(In("logs").exit_code, 0);
+  std::string dat = FileBytes(dir_ + "/QVSETUP.DAT"), ix = FileBytes(dir_ + "/QVSETUP.IX");
+  ASSERT_FALSE(dat.empty());
+  unchanged(dat, ix, "new-log --name A --call DK9ZZ --locator JO31AA --dok Z99 --class 2 --name-of-operator Otto");
+
+  // A folder whose settings hold a station: the dialog starts from them, and
+  // each refusal comes after new station data were typed.
+  ASSERT_EQ(In("new-log --name A --call DL1ABC --locator JO43KD --dok I38 --class 1 "
+               "--postcode-town '26129 Oldenburg' --name-of-operator 'Hans' --street 'Weg 1'").exit_code, 0);
+  dat = FileBytes(dir_ + "/QVSETUP.DAT"), ix = FileBytes(dir_ + "/QVSETUP.IX");
+  ASSERT_NE(dat.find("26129 Oldenburg"), std::string::npos);
+  // no entry class chosen: the check after the station's address
+  unchanged(dat, ix, "new-log --name B --call DK9ZZ --locator JO31AA --dok Z99 --postcode-town '12345 Irgendwo' "
+                     "--street 'Gasse 9' --name-of-operator Otto");
+  // a locator that is none is refused before the setup
+  unchanged(dat, ix, "new-log --name B --call DK9ZZ --locator XX --dok Z99 --class 2 --postcode-town '12345 Irgendwo'");
+  const auto logs = nlohmann::json::parse(In("logs --json").out);
+  EXPECT_EQ(logs["count"], 1);
+  // A setup that is saved takes the new station data.
+  ASSERT_EQ(In("new-log --name C --call DK9ZZ --locator JO31AA --dok Z99 --class 2 "
+               "--postcode-town '12345 Irgendwo'").exit_code, 0);
+  EXPECT_NE(FileBytes(dir_ + "/QVSETUP.DAT").find("12345 Irgendwo"), std::string::npos);
+}
+
+TEST(CliVersionTest, BothProgramsAnswerVersionWithoutADisplay) {
+  CliRun r = Cli("--version");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, std::string("vekcontest-cli ") + VEK_VERSION + "\n");
+  r = Cli("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " VEK_GUI_PATH " --version", true);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, std::string("vekcontest ") + VEK_VERSION + "\n");
+}
+
+TEST_F(CliCatalogueTest, PrepareGivesANewFolderItsTablesOnceAndVekDataNamesTheFolder) {
+  const std::string prepare = std::string("prepare --json --reference ") + VEK_TEST_DATA + "/reference --share " +
+                              VEK_SHARE_DATA;
+  CliRun r = In(prepare);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["prefix_tables"], "imported");
+  EXPECT_EQ(j["call_list"], "imported");
+  EXPECT_EQ(j["scp"], "imported");
+  EXPECT_EQ(j["rules"], "copied");
+  EXPECT_EQ(j["help"], "copied");
+  EXPECT_EQ(FileBytes(dir_ + "/vekcont.html"), FileBytes(std::string(VEK_SHARE_DATA) + "/vekcont.html"));
+  EXPECT_EQ(FileBytes(dir_ + "/nordseeukwR.RTF"), FileBytes(std::string(VEK_SHARE_DATA) + "/nordseeukwR.RTF"));
+  EXPECT_EQ(FileBytes(dir_ + "/MASTER.SCP"), FileBytes(std::string(VEK_TEST_DATA) + "/reference/MASTER.SCP"));
+  // The tables work: a call of the small country file, the exact call before its prefix.
+  r = In("prefix G4ABC --json");
+  EXPECT_NE(r.out.find("\"country\":\"England\""), std::string::npos) << r.out;
+  r = In("history DK2XY --json");
+  EXPECT_NE(r.out.find("\"dok\":\"Z02\""), std::string::npos) << r.out;
+
+  // Again: nothing is touched, not even a help page the user changed.
+  { std::ofstream(dir_ + "/vekcont.html") << "mine"; }
+  const std::string prefixes = FileBytes(dir_ + "/QVPREFIX.DAT");
+  r = In(prepare);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  j = nlohmann::json::parse(r.out);
+  for (const char* key : {"prefix_tables", "call_list", "scp", "rules", "help"}) EXPECT_EQ(j[key], "present") << key;
+  EXPECT_EQ(FileBytes(dir_ + "/vekcont.html"), "mine");
+  EXPECT_EQ(FileBytes(dir_ + "/QVPREFIX.DAT"), prefixes);
+
+  // VEK_DATA names the folder when --data-dir does not.
+  r = Cli("env VEK_DATA=" + dir_ + " " VEK_CLI_PATH " prefix G4ABC --json", true);
+  EXPECT_NE(r.out.find("\"country\":\"England\""), std::string::npos) << r.out;
+}
+
+TEST_F(CliCatalogueTest, PrepareSaysWhatIsMissingAndWhatFailed) {
+  const std::string empty = dir_ + "/nothing";
+  const std::string data = dir_ + "/data";
+  ASSERT_EQ(std::system(("mkdir -p " + empty + " " + data).c_str()), 0);
+  CliRun r = Cli("prepare --json --data-dir " + data + " --reference " + empty + " --share " + empty);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["prefix_tables"].get<std::string>().rfind("no source", 0), 0u) << r.out;
+  EXPECT_EQ(j["help"], "no source");
+  EXPECT_FALSE(std::ifstream(data + "/QVPREFIX.DAT").good());
+  // A country file that is no text is refused; the rest is still done.
+  { std::ofstream(empty + "/cty.dat", std::ios::binary) << std::string(100, '\0'); }
+  { std::ofstream(empty + "/MASTER.SCP") << "DL1ABC\n"; }
+  r = Cli("prepare --json --data-dir " + data + " --reference " + empty + " --share " + VEK_SHARE_DATA);
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  j = nlohmann::json::parse(r.out);
+  EXPECT_NE(j["error"].get<std::string>().find("not a text file"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::ifstream(data + "/MASTER.SCP").good());
+  EXPECT_TRUE(std::ifstream(data + "/vekcont.html").good());
+  EXPECT_FALSE(std::ifstream(data + "/QVPREFIX.DAT").good());
+}
+
+}  // namespace
