@@ -83,14 +83,14 @@ class CliHost : public CatalogueHost {
   void StartLogging(CatalogueController&, std::int32_t, const ContestDefinition&) override {}
 };
 
-struct Session {
+struct CatalogueSession {
   store::FileManager fm{CompanionStoreEnvironment()};
   TerminalPort port;
   SystemClock clock;
   CliHost host;
   StoreLogFiles logs;
   CatalogueController controller;
-  explicit Session(bool yes) : port(yes), logs(fm, port), controller(fm, port, clock, host, logs) { host.said = &port; }
+  explicit CatalogueSession(bool yes) : port(yes), logs(fm, port), controller(fm, port, clock, host, logs) { host.said = &port; }
 };
 
 Json LogJson(CatalogueController& c, ConstBytes r) {
@@ -138,7 +138,7 @@ std::string LogLine(const Json& j) {
          std::to_string(j["qsos"].get<std::int64_t>()) + " QSO";
 }
 
-int StartSession(Session& s, Output& out) {
+int StartSession(CatalogueSession& s, Output& out) {
   WaitForOtherPrograms(s.fm);
   if (s.controller.Start(false) != CatalogueController::StartResult::kReady) {
     return out.Abort("the data files of this folder cannot be opened");
@@ -148,7 +148,7 @@ int StartSession(Session& s, Output& out) {
 
 int RunLogs(const CommandContext& ctx, bool all_codes) {
   Output out(ctx.json);
-  Session s(false);
+  CatalogueSession s(false);
   if (int rc = StartSession(s, out)) return rc;
   Json logs = Json::array();
   std::string lines;
@@ -194,7 +194,7 @@ int RunNewLog(const CommandContext& ctx, const NewLogOptions& o) {
   if (const std::string refused = RefusedInput(o); !refused.empty()) return out.Abort(refused);
   if (o.code.size() != 1 || AllContestCodes().find(o.code[0]) == std::string_view::npos)
     return out.Abort("--code must be one of the contest codes " + std::string(AllContestCodes()));
-  Session s(o.yes);
+  CatalogueSession s(o.yes);
   if (int rc = StartSession(s, out)) return rc;
   s.host.options = &o;
   // The setup, its classes, checks and questions of that code.
@@ -217,7 +217,7 @@ int RunDeleteLog(const CommandContext& ctx, int number, bool yes) {
   if (!yes) {
     return out.Abort("deleting a log removes its QSOs for good; add --yes to confirm");
   }
-  Session s(true);
+  CatalogueSession s(true);
   if (int rc = StartSession(s, out)) return rc;
   if (!s.controller.SelectLogOfAnyCode(number)) {
     return out.Abort("there is no log " + std::to_string(number) + " in this folder");

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTextStream>
 #include <QMap>
@@ -145,6 +146,9 @@ int main(int argc, char** argv) {
   // An empty display name: otherwise the window system appends the program's
   // name to every caption and long German captions end cut off.
   QApplication::setApplicationDisplayName(QString(""));
+  // The menu entry and its icon, for the window system's task bar.
+  QGuiApplication::setDesktopFileName("vekcontest");
+  QApplication::setWindowIcon(QIcon::fromTheme("vekcontest"));
   if (QApplication::arguments().contains("--print")) {
     const std::string given = GivenFolder(QApplication::arguments());
     if (!given.empty() && QApplication::arguments().contains("--data-dir") && !QDir::setCurrent(QString::fromStdString(given))) {

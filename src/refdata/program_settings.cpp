@@ -6,7 +6,7 @@ namespace vek {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimLine(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
@@ -20,12 +20,12 @@ std::map<std::string, std::string, std::less<>> ProgramSettings::Parse(const std
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    const std::string_view line = Trim(std::string_view(text).substr(at, end - at));
+    const std::string_view line = TrimLine(std::string_view(text).substr(at, end - at));
     at = end + 1;
     const auto eq = line.find('=');
     // Comments, section lines and lines without a key are passed over.
     if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[' || eq == 0 || eq == line.npos) continue;
-    values[std::string(Trim(line.substr(0, eq)))] = std::string(Trim(line.substr(eq + 1)));
+    values[std::string(TrimLine(line.substr(0, eq)))] = std::string(TrimLine(line.substr(eq + 1)));
   }
   return values;
 }
