@@ -147,6 +147,7 @@ ImportResult ImportScpFile(const std::string& path) {
   store::OsFileSystem& fs = store::RealFileSystem();
   if (!fs.Exists(path)) return Failed("cannot read " + path);
   const std::string text = store::ReadWholeFile(fs, path);
+  if (!LooksLikeText(text)) return Failed(path + " is not a text file; MASTER.SCP is left as it was");
   const std::size_t calls = ParseScp(text).size();
   // A wrong file must not replace a good list.
   if (calls == 0) return Failed(path + " holds no calls; MASTER.SCP is left as it was");

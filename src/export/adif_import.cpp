@@ -1,6 +1,7 @@
 #include "export/adif_import.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/cp1252.h"
 #include "base/date_time_format.h"
@@ -82,7 +83,9 @@ AdifFile ReadAdifRecords(std::string_view bytes) {
     current += (current.empty() ? "" : " ") + trimmed;
     close_records();
   }
-  // Tags of every record, once, in order of first appearance.
+  // Tags of every record, once, in order of first appearance; the set keeps
+  // a file of many distinct tags from being searched once per tag.
+  std::unordered_set<Text> seen;
   for (const Text& record : file.records) {
     std::size_t open = Text::npos;
     for (std::size_t i = 0; i < record.size(); ++i) {
@@ -93,7 +96,7 @@ AdifFile ReadAdifRecords(std::string_view bytes) {
         name = Trim(name.substr(0, name.find(':')));
         open = Text::npos;
         if (name.empty() || name == "EOR") continue;
-        if (std::find(file.tags.begin(), file.tags.end(), name) == file.tags.end()) file.tags.push_back(name);
+        if (seen.insert(name).second) file.tags.push_back(name);
       }
     }
   }

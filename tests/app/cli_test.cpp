@@ -940,9 +940,11 @@ TEST(CliVersionTest, BothProgramsAnswerVersionWithoutADisplay) {
   CliRun r = Cli("--version");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, std::string("vekcontest-cli ") + VEK_VERSION + "\n");
+#ifdef VEK_GUI_PATH
   r = Cli("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " VEK_GUI_PATH " --version", true);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, std::string("vekcontest ") + VEK_VERSION + "\n");
+#endif
 }
 
 TEST_F(CliCatalogueTest, PrepareGivesANewFolderItsTablesOnceAndVekDataNamesTheFolder) {

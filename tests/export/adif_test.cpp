@@ -370,17 +370,17 @@ TEST_F(AdifImportTest, FilesOfOtherLogbooksImportWithTheCountsTheirContentGives)
   struct Expectation {
     const char* file;
     std::vector<std::string> calls, times;
-    std::int64_t band_failures, mode_failures;
+    std::int64_t band_failures, mode_failures, checked_imports;
     std::vector<std::string> tags_present, tags_absent;
   };
   const std::vector<Expectation> files = {
-      {"lf_header_lower_case.adi", {"OZ1XYZ", "G4ABC"}, {"141500", "142030"}, 0, 2,
+      {"lf_header_lower_case.adi", {"OZ1XYZ", "G4ABC"}, {"141500", "142030"}, 0, 2, 0,
        {"CALL", "SUBMODE", "STATION_CALLSIGN", "COMMENT"}, {"ADIF_VER", "PROGRAMID", "CREATED_TIMESTAMP"}},
-      {"crlf_no_header_mixed_case.adi", {"EA3ABC", "DK2XY", "PA3ZZ"}, {"1501", "1402", "1410"}, 1, 1,
+      {"crlf_no_header_mixed_case.adi", {"EA3ABC", "DK2XY", "PA3ZZ"}, {"1501", "1402", "1410"}, 1, 1, 1,
        {"APP_WEBLOG_LOGID", "MY_NEW_FIELD", "APP_WEBLOG_STATUS", "XYZ_UNKNOWN"}, {"EOR", "Call"}},
-      {"cr_only_two_on_a_line.adi", {"F6XYZ", "ON4AA"}, {"0845", "0850"}, 1, 1, {"CALL", "MODE"},
+      {"cr_only_two_on_a_line.adi", {"F6XYZ", "ON4AA"}, {"0845", "0850"}, 1, 1, 0, {"CALL", "MODE"},
        {"ADIF_VER"}},
-      {"typed_fields_mixed_line_ends.adi", {"SM7ABC", "HB9XYZ"}, {"091500", "112000"}, 0, 1,
+      {"typed_fields_mixed_line_ends.adi", {"SM7ABC", "HB9XYZ"}, {"091500", "112000"}, 0, 1, 1,
        {"EME_TEMP", "RST_SENT"}, {"USERDEF1", "PROGRAMID"}},
   };
   for (const Expectation& e : files) {
@@ -395,6 +395,9 @@ TEST_F(AdifImportTest, FilesOfOtherLogbooksImportWithTheCountsTheirContentGives)
       EXPECT_EQ(AdifValue(read.records[i], "CALL").value_or("-"), e.calls[i]) << e.file << " record " << i;
       // A line end inside a record is no part of the value before it.
       EXPECT_EQ(AdifValue(read.records[i], "TIME_ON").value_or("-"), e.times[i]) << e.file << " record " << i;
+      for (const std::string& tag : read.tags)
+        EXPECT_EQ(AdifValue(read.records[i], tag).value_or("").find_first_of("\r\n"), std::string::npos)
+            << e.file << " record " << i << " " << tag;
     }
     for (const std::string& tag : e.tags_present)
       EXPECT_EQ(std::count(read.tags.begin(), read.tags.end(), tag), 1) << e.file << " " << tag;
@@ -402,14 +405,16 @@ TEST_F(AdifImportTest, FilesOfOtherLogbooksImportWithTheCountsTheirContentGives)
       EXPECT_EQ(std::count(read.tags.begin(), read.tags.end(), tag), 0) << e.file << " " << tag;
     import.MapSame();
     AdifCounts c = import.Start();
-    // None is a complete contest contact on 2 m, 70 cm or 23 cm in CW or SSB.
-    EXPECT_EQ(c.imported, 0) << e.file;
+    // Only the CW and SSB contacts on 2 m, 70 cm and 23 cm pass.
+    EXPECT_EQ(c.imported, e.checked_imports) << e.file;
     EXPECT_EQ(c.band_failures, e.band_failures) << e.file;
     EXPECT_EQ(c.mode_failures, e.mode_failures) << e.file;
-    // Without the check every record is a contact of the log.
+    // Without the check every other record is a contact of the log too;
+    // those of the first run are duplicates now.
     import.SetNoCheck(true);
     c = import.Start();
-    EXPECT_EQ(c.imported, static_cast<std::int64_t>(e.calls.size())) << e.file;
+    EXPECT_EQ(c.imported, static_cast<std::int64_t>(e.calls.size()) - e.checked_imports) << e.file;
+    EXPECT_EQ(c.duplicates, e.checked_imports) << e.file;
     session_.reset();
     EXPECT_TRUE(store::CheckFiles(fs_, "QVLK0003").clean) << e.file;
   }
