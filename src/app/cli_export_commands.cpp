@@ -95,10 +95,15 @@ int RunExport(const CommandContext& cc, const ExportOptions& o, bool name_only) 
       edit(probe = EdiHeader::For(*in));
       if (!bad_field.empty()) return out.Abort("--edi " + bad_field + ": no such field of the EDI header");
     }
+    const std::size_t said = s.port.events().size();
     const OutputOutcome r = WriteOutputFile(kind->second, *in, o.out, s.port, edit);
     if (r.result != OutputResult::kWritten) {
-      return out.Abort(r.result == OutputResult::kLogNotOpened ? "the log's data set cannot be opened"
-                                                               : "the file " + o.out + " was not written");
+      if (r.result == OutputResult::kLogNotOpened) return out.Abort("the log's data set cannot be opened");
+      // The reason the output run gave the operator.
+      std::string why;
+      for (std::size_t i = said; i < s.port.events().size(); ++i)
+        if (s.port.events()[i].kind == ScriptedUserPort::Kind::kInform) why = s.port.events()[i].text;
+      return out.Abort("the file " + Utf8ToCp1252(o.out) + " was not written" + (why.empty() ? "" : ": " + why));
     }
     out.Text("file", Utf8ToCp1252(o.out));
     out.Text("kind", o.kind);
@@ -128,10 +133,9 @@ int RunImportAdif(const CommandContext& cc, const ImportOptions& o) {
   if (!import.LoadFile(s.fm.file_system(), o.file)) {
     std::string why = "the file cannot be read";
     for (std::size_t i = said; i < s.port.events().size(); ++i)
-      if (s.port.events()[i].kind == ScriptedUserPort::Kind::kInform)
-        why = Cp1252ToUtf8(s.port.events()[i].text);
+      if (s.port.events()[i].kind == ScriptedUserPort::Kind::kInform) why = s.port.events()[i].text;
     session.Close(s.fm.RecordBuffer(s.controller.qvkk()), s.fm.RecordBuffer(s.controller.qvkz()));
-    return out.Abort(why);
+    return out.Abort(why + ": " + Utf8ToCp1252(o.file));
   }
   const std::vector<Text> tags = import.tag_list();
   if (o.map_same) import.MapSame();

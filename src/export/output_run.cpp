@@ -1,5 +1,7 @@
 #include "export/output_run.h"
 
+#include "store/replacing_file.h"
+
 #include <functional>
 
 #include "base/cp1252.h"
@@ -67,7 +69,20 @@ OutputOutcome WriteFile(OutputKind kind, const ExportInputs& in, const std::stri
   OutputOutcome outcome;
   outcome.path = path;
   const Text shown = Utf8ToCp1252(path);
-  TextFileSink sink(in.files->fm().file_system(), path);
+  store::OsFileSystem& fs = in.files->fm().file_system();
+  // The data folder is the working folder: its record files are never a target.
+  const store::TargetCheck target = store::CheckReplaceTarget(fs, path, ".");
+  if (target.problem != store::TargetProblem::kNone) {
+    port.Inform("Die Datei " + shown +
+                (target.problem == store::TargetProblem::kNotAFile ? W(" ist keine gewöhnliche Datei")
+                 : target.problem == store::TargetProblem::kReadOnly
+                     ? W(" ist schreibgeschützt")
+                     : W(" gehört zu den Daten des Programms")) +
+                W(" und wird nicht überschrieben."));
+    outcome.result = OutputResult::kNotCreated;
+    return outcome;
+  }
+  TextFileSink sink(fs, target.path);
   if (!sink.Create()) {
     port.Inform("Die Datei " + shown + " konnte nicht erstellt werden.");
     outcome.result = OutputResult::kNotCreated;

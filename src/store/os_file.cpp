@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "store/store_errors.h"
 
@@ -149,6 +150,47 @@ class PosixFileSystem final : public OsFileSystem {
   bool Exists(const std::string& path) override {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+  }
+
+  std::optional<PathFacts> Facts(const std::string& path) override {
+    PathFacts f;
+    struct stat st;
+    const auto real = [](const std::string& p) -> std::string {
+      char* r = ::realpath(p.c_str(), nullptr);
+      if (!r) return {};
+      std::string out(r);
+      std::free(r);
+      return out;
+    };
+    const std::size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    f.exists = ::stat(path.c_str(), &st) == 0;
+    if (f.exists) {
+      f.regular = S_ISREG(st.st_mode);
+      // Root may write anything; a file nobody may write is still meant to stay as it is.
+      f.writable = (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+      f.resolved = real(path);
+    } else {
+      // A dangling link names the file it would create.
+      char target[4096];
+      const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+      if (n > 0) {
+        target[n] = '\0';
+        const std::string t(target);
+        f.resolved = t[0] == '/' ? t : dir + "/" + t;
+        const std::size_t s2 = f.resolved.find_last_of('/');
+        const std::string rdir = real(f.resolved.substr(0, s2 == 0 ? 1 : s2));
+        if (!rdir.empty()) f.resolved = rdir + f.resolved.substr(s2);
+      } else {
+        const std::string rdir = real(dir);
+        const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+        f.resolved = (rdir.empty() ? dir : rdir == "/" ? std::string() : rdir) + "/" + base;
+      }
+    }
+    if (f.resolved.empty()) f.resolved = path;
+    const std::size_t last = f.resolved.find_last_of('/');
+    f.folder = last == std::string::npos ? "." : (last == 0 ? "/" : f.resolved.substr(0, last));
+    return f;
   }
 
   std::optional<FileStamp> Stamp(const std::string& path) override {

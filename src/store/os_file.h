@@ -49,9 +49,23 @@ struct FileStamp {
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+// What lies under a name before a file is written over it.
+struct PathFacts {
+  bool exists = false;
+  bool regular = true;   // an ordinary file (after following a link)
+  bool writable = true;  // some write permission is set and this process may write it
+  std::string resolved;  // the name with every link followed (the name itself when there is none)
+  std::string folder;    // the resolved folder the name lies in
+};
+
 class OsFileSystem {
  public:
   virtual ~OsFileSystem() = default;
+  // Nothing when the file system cannot tell (then the name is taken as it is).
+  virtual std::optional<PathFacts> Facts(const std::string& path) {
+    (void)path;
+    return std::nullopt;
+  }
   // Nothing when the file is missing or the file system cannot tell.
   virtual std::optional<FileStamp> Stamp(const std::string& path) {
     (void)path;

@@ -1,5 +1,7 @@
 #include "store/replacing_file.h"
 
+#include <cctype>
+
 #include <span>
 
 #include "store/store_errors.h"
@@ -65,6 +67,32 @@ std::int32_t ReplaceFileContents(OsFileSystem& fs, const std::string& path, std:
   ReplacingFile f(fs, path);
   if (!f.Open() || !f.Write(bytes) || !f.Commit()) return f.error() != 0 ? f.error() : kOsFailure;
   return 0;
+}
+
+TargetCheck CheckReplaceTarget(OsFileSystem& fs, const std::string& path, const std::string& data_folder) {
+  TargetCheck check{TargetProblem::kNone, path};
+  const std::optional<PathFacts> facts = fs.Facts(path);
+  if (!facts) return check;
+  check.path = facts->resolved;
+  if (facts->exists && !facts->regular) {
+    check.problem = TargetProblem::kNotAFile;
+    return check;
+  }
+  const std::optional<PathFacts> folder = fs.Facts(data_folder);
+  if (folder && facts->folder == folder->resolved) {
+    const std::size_t slash = check.path.find_last_of('/');
+    std::string name = check.path.substr(slash == std::string::npos ? 0 : slash + 1);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::size_t dot = name.find_last_of('.');
+    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    static const char* const kStoreExtensions[] = {"DAT", "IX", "LCK", "CNT", "VAR", "SAV", "ALT", "MSG", "BAK", "NEU"};
+    for (const char* e : kStoreExtensions)
+      if (ext == e) check.problem = TargetProblem::kStoreFile;
+    if (name == "MASTER.SCP" || name == "VEKCONTEST.INI") check.problem = TargetProblem::kStoreFile;
+    if (check.problem != TargetProblem::kNone) return check;
+  }
+  if (facts->exists && !facts->writable) check.problem = TargetProblem::kReadOnly;
+  return check;
 }
 
 }  // namespace vek::store

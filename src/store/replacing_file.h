@@ -45,6 +45,19 @@ class ReplacingFile {
   bool committed_ = false;
 };
 
+// Why a file the person named must not be replaced: a device, folder or
+// pipe (renaming over it would put a file in its place), a file nobody may
+// write, or a file of the data folder's record store.
+enum class TargetProblem { kNone, kNotAFile, kReadOnly, kStoreFile };
+struct TargetCheck {
+  TargetProblem problem = TargetProblem::kNone;
+  // Where to write: a link is written through to the file it names, so the link stays.
+  std::string path;
+};
+// `data_folder`: the folder whose record files (.DAT, .IX, .LCK, .CNT, .VAR
+// and the store's work files) and own lists are never an output's target.
+TargetCheck CheckReplaceTarget(OsFileSystem& fs, const std::string& path, const std::string& data_folder);
+
 // The whole text written to `path` in one replacement; the store error, 0 when it worked.
 std::int32_t ReplaceFileContents(OsFileSystem& fs, const std::string& path, std::string_view bytes);
 

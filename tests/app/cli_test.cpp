@@ -547,6 +547,40 @@ TEST_F(CliExportTest, EveryKindIsWrittenWithItsCountsAndTheClockOfNow) {
   EXPECT_NE(csv.find("\r\n151108;14:12;DL2XYZ;2;SSB;"), std::string::npos);
 }
 
+// The work file's rename would put a file in the place of whatever the
+// name held: the log's own record file, a pipe, a write-protected file.
+TEST_F(CliExportTest, TheTargetIsNeverARecordFileAPipeOrAWriteProtectedFile) {
+  const std::string log = ReadFile(dir_ + "/QVLK0001.DAT");
+  ASSERT_FALSE(log.empty());
+  for (const std::string& target : {dir_ + "/QVLK0001.DAT", dir_ + "/qvkk.ix", dir_ + "/QVLK0001.LCK"}) {
+    const auto j = Json("export csv 1 --out " + target, 1);
+    EXPECT_NE(j["error"].get<std::string>().find("Daten des Programms"), std::string::npos) << j.dump();
+  }
+  // Named relative to the data folder, and through a link into it.
+  EXPECT_EQ(Cli("cd " + dir_ + " && " VEK_CLI_PATH " export csv 1 --out QVLK0001.DAT", true).exit_code, 1);
+  ASSERT_EQ(std::system(("ln -s " + dir_ + "/QVLK0001.DAT " + dir_ + "/elsewhere.csv").c_str()), 0);
+  EXPECT_EQ(In("export csv 1 --out " + dir_ + "/elsewhere.csv").exit_code, 1);
+  EXPECT_TRUE(ReadFile(dir_ + "/QVLK0001.DAT") == log);
+  EXPECT_EQ(Json("totals 1")["qsos"], 2);
+
+  ASSERT_EQ(std::system(("mkfifo " + dir_ + "/pipe").c_str()), 0);
+  auto j = Json("export csv 1 --out " + dir_ + "/pipe", 1);
+  EXPECT_NE(j["error"].get<std::string>().find("keine gewöhnliche Datei"), std::string::npos) << j.dump();
+  EXPECT_EQ(std::system(("test -p " + dir_ + "/pipe").c_str()), 0);
+
+  { std::ofstream(dir_ + "/kept.csv") << "keep"; }
+  ASSERT_EQ(std::system(("chmod 0444 " + dir_ + "/kept.csv").c_str()), 0);
+  j = Json("export csv 1 --out " + dir_ + "/kept.csv", 1);
+  EXPECT_NE(j["error"].get<std::string>().find("schreibgeschützt"), std::string::npos) << j.dump();
+  EXPECT_EQ(ReadFile(dir_ + "/kept.csv"), "keep");
+
+  // A link to an ordinary file is written through: the link stays a link.
+  ASSERT_EQ(std::system(("mkdir " + dir_ + "/out && ln -s " + dir_ + "/out/real.csv " + dir_ + "/link.csv").c_str()), 0);
+  j = Json("export csv 1 --out " + dir_ + "/link.csv");
+  EXPECT_EQ(std::system(("test -L " + dir_ + "/link.csv").c_str()), 0);
+  EXPECT_EQ(ReadFile(dir_ + "/out/real.csv").substr(0, 5), "DATE ");
+}
+
 TEST_F(CliExportTest, EnglishAndTheProposedName) {
   Json("export summary 1 --english --out " + dir_ + "/e.SUM");
   EXPECT_NE(ReadFile(dir_ + "/e.SUM").find("     Address:    "), std::string::npos);
@@ -596,7 +630,8 @@ TEST_F(CliExportTest, AdifExportAndImportIntoASecondLogGiveTheSameTotals) {
 }
 
 TEST_F(CliExportTest, ImportRefusesMissingFilesAndUnknownMappings) {
-  EXPECT_EQ(Json("import-adif 1 " + dir_ + "/none.adi", 1)["error"], "Datei existiert nicht");
+  // The message names the file the operator typed.
+  EXPECT_EQ(Json("import-adif 1 " + dir_ + "/none.adi", 1)["error"], "Datei existiert nicht: " + dir_ + "/none.adi");
   Json("export adif 1 --out " + dir_ + "/log.ADI");
   EXPECT_EQ(In("import-adif 1 " + dir_ + "/log.ADI --map CALL=NOSUCH").exit_code, 1);
   EXPECT_EQ(In("import-adif 1 " + dir_ + "/log.ADI --map NOSUCH=CALL").exit_code, 1);
@@ -742,6 +777,16 @@ TEST_F(CliLoggingTest, PartialAndHistoryAnswerFromTheListsAndTheLogs) {
   // A file without calls does not replace the list.
   std::ofstream(dir_ + "/empty.txt") << "# nothing\n";
   EXPECT_EQ(In("import-scp " + dir_ + "/empty.txt").exit_code, 1);
+  // Nor does a file of random bytes, in which a line or two may look like a call.
+  {
+    std::ofstream noise(dir_ + "/noise.bin", std::ios::binary);
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 200000; ++i) noise.put(static_cast<char>((x = x * 1103515245u + 12345u) >> 24));
+  }
+  const std::string list = ReadFile(dir_ + "/MASTER.SCP");
+  EXPECT_NE(Json("import-scp " + dir_ + "/noise.bin", 1)["error"].get<std::string>().find("not a text file"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile(dir_ + "/MASTER.SCP"), list);
   ASSERT_EQ(Json("add-qso 1 --call DL2XYZ --date 15.11.2008 --time 14:12 --rcvd2 001 --rcvd3 JO42AB --rcvd4 I23")["saved"],
             true);
   j = Json("partial dl2xy --log 1");
