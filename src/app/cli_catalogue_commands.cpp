@@ -16,6 +16,7 @@
 #include "base/scripted_user_port.h"
 #include "catalogue/catalogue_controller.h"
 #include "catalogue/catalogue_records.h"
+#include "catalogue/date_time_completion.h"
 #include "catalogue/setup_model.h"
 #include "refdata/locator.h"
 #include "logging/store_log_files.h"
@@ -54,8 +55,18 @@ class CliHost : public CatalogueHost {
     set("eLoc", o.locator);
     set("eDOK", o.dok);
     set("eSWL", o.swl);
+    // A start date alone moves the whole period: the end keeps its distance
+    // from the start as the contest's dates have it.
+    std::string date_to = o.date_to;
+    if (!o.date_from.empty() && date_to.empty()) {
+      const auto preset_from = ParseDate(m.control("eDatumvon").text, DateForm::kDdMmYyyy, 2000);
+      const auto preset_to = ParseDate(m.control("eDatumbis").text, DateForm::kDdMmYyyy, 2000);
+      const int year = preset_from ? DateFromDayNumber(*preset_from).year : 2000;
+      const auto from = ParseDate(CompleteDate(Utf8ToCp1252(o.date_from), year), DateForm::kDdMmYyyy, year);
+      if (preset_from && preset_to && from) date_to = FormatDate(*from + (*preset_to - *preset_from), DateForm::kDdMmYyyy);
+    }
     set("eDatumvon", o.date_from);
-    set("eDatumbis", o.date_to);
+    set("eDatumbis", date_to);
     set("eZeitvon", o.time_from);
     set("eZeitbis", o.time_to);
     set("ecname", o.operator_name);
@@ -186,6 +197,7 @@ std::string RefusedInput(const NewLogOptions& o) {
   if (!o.locator.empty() && ((locator.size() != 4 && locator.size() != 6) || !IsLocatorValid(locator)))
     return "--locator " + Shortened(o.locator) + " is no locator (like JO43 or JO43KD)";
   if (!only(o.dok, "-")) return "--dok " + Shortened(o.dok) + " is no DOK (letters and digits)";
+  if (o.dok.size() > 10) return "--dok " + Shortened(o.dok) + " is longer than a DOK (10 characters)";
   return {};
 }
 

@@ -90,6 +90,13 @@ int RunAddQso(const CommandContext& cc, const QsoOptions& o) {
       {F::eFreq, o.freq},     {F::eName, o.name},     {F::eQTH, o.qth}};
   if (!o.freq.empty() || !o.name.empty() || !o.qth.empty()) session.ToggleNameQth();  // F9
   for (const auto& [id, value] : typed) {
+    // The window's field takes no more than it holds; a longer text would be cut unseen.
+    if (Utf8ToCp1252(value).size() > session.field(id).max_length && id != F::eDatum && id != F::ezeit) {
+      session.Close(s.fm.RecordBuffer(s.controller.qvkk()), s.fm.RecordBuffer(s.controller.qvkz()));
+      return out.Abort(std::string(EntryFieldName(id)) + " holds at most " +
+                       std::to_string(session.field(id).max_length) + " characters, not " +
+                       std::to_string(Utf8ToCp1252(value).size()));
+    }
     // Date and time that the log takes from the clock are the clock's.
     if (id == F::eDatum || id == F::ezeit) continue;
     if (!value.empty() && !session.field(id).visible)
@@ -229,6 +236,11 @@ int RunEdit(const CommandContext& cc, const EditOptions& o, bool remove) {
     set(f->qsl_sent, o.qsl_sent);
     set(f->qsl_rcvd, o.qsl_rcvd);
     set(f->prefix, o.prefix);
+    // The correction dialog's check: what it would not take is refused whole.
+    if (const Text refused = session.CheckCorrection(*f); !refused.empty()) {
+      session.Close(kk, kz);
+      return out.Abort(refused);
+    }
     const bool rescored = session.FinishEdit(entry, *f, kk, kz);
     done = true;
     const std::int32_t now = session.EntryOfSerial(o.serial);

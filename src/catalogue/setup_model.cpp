@@ -469,6 +469,15 @@ bool SetupModel::SaveContestPeriod(SaveTrigger trigger) {
   PutI32(kk, qvkk::kTimeTo.offset, tto ? *tto : 0);
   if (!from && !Stop("eDatumvon", W("Eingabe eines Contest-Datums notwendig."), trigger)) return false;
   if (!to && !Stop("eDatumbis", W("Eingabe eines Contest-Datums notwendig."), trigger)) return false;
+  // A period that ends before it starts, or a time that is none, would
+  // leave every contact outside the contest without a word.
+  if (from && to && *to < *from &&
+      !Stop("eDatumbis", W("Das Contest-Ende liegt vor dem Contest-Beginn."), trigger))
+    return false;
+  if (!text("eZeitvon").empty() && !tfrom && !Stop("eZeitvon", W("Ungültige Zeitangabe (hh:mm)."), trigger))
+    return false;
+  if (!text("eZeitbis").empty() && !tto && !Stop("eZeitbis", W("Ungültige Zeitangabe (hh:mm)."), trigger))
+    return false;
   return true;
 }
 

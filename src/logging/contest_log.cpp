@@ -50,12 +50,14 @@ Text LoadSegments(ConstBytes r, const FieldSpec& p1, const FieldSpec& p2, const 
 
 }  // namespace
 
-Text JoinExchange(const ExchangeItems& x) {
+Text JoinExchangeWhole(const ExchangeItems& x) {
   Text t = PadRight(x.report, 3) + x.item2;
   if (!x.item3.empty() || !x.item4.empty()) t += "/" + x.item3;
   if (!x.item4.empty()) t += "/" + x.item4;
-  return Cut(t, 20);
+  return t;
 }
+
+Text JoinExchange(const ExchangeItems& x) { return Cut(JoinExchangeWhole(x), 20); }
 
 ExchangeItems SplitExchange(std::string_view text, const std::array<std::size_t, 4>& widths) {
   ExchangeItems x;

@@ -23,6 +23,8 @@ struct ExchangeItems {
 // Report padded to 3, item 2, "/" + item 3 when item 3 or 4 is set, "/" +
 // item 4 when it is set; at most 20 characters.
 Text JoinExchange(const ExchangeItems& items);
+// The joined text before it is cut to the record's 20 characters.
+Text JoinExchangeWhole(const ExchangeItems& items);
 // Characters 1-3 are the report (its padding removed), the rest item 2,
 // split at "/" into items 3 and 4; each item cut to its field's width.
 ExchangeItems SplitExchange(std::string_view text, const std::array<std::size_t, 4>& widths);

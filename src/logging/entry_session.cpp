@@ -73,13 +73,17 @@ Text UsState(std::string_view t) {
 }
 
 // "#####,####": a comma or a point separates the decimals.
+// Above it nothing an amateur station works; "inf" and 1e40 are typos.
+constexpr double kHighestMHz = 1'000'000;
+
 float ParseFrequency(std::string_view t) {
   Text s(TrimBlanks(t));
   std::replace(s.begin(), s.end(), ',', '.');
   if (s.empty()) return 0;
   char* end = nullptr;
   const double v = std::strtod(s.c_str(), &end);
-  return end && *end == '\0' ? static_cast<float>(v) : 0;
+  if (!end || *end != '\0' || !(v > 0 && v <= kHighestMHz)) return 0;
+  return static_cast<float>(v);
 }
 
 Text ShowFrequency(float mhz) {
@@ -460,6 +464,7 @@ void EntrySession::NewQso(int correction) {
   cached_qth_.clear();
   if (last_freq_ > 0) PutF32(Buffer(), qso::kFreqMHz.offset, last_freq_);
   last_prefix_seen_.clear();
+  if (!FrequencyTextValid(field(F::eFreq).text)) Mut(F::eFreq).text.clear();
   RecordToForm();
   if (field(F::eCall).visible) focus_ = F::eCall;
 }
@@ -588,7 +593,9 @@ void EntrySession::RecordToForm() {
   Mut(F::eQTH).text = qth.empty() ? cached_qth_ : qth;
   float freq = GetF32(r, qso::kFreqMHz.offset);
   if (freq > 0 && BandCodeOfFrequency(freq) != band_) freq = static_cast<float>(BandStartFrequency(Text(1, band_)));
-  Mut(F::eFreq).text = ShowFrequency(freq);
+  // A typed text that is no frequency stays until the operator mends it: the
+  // record cannot hold it, and the save refuses it.
+  if (FrequencyTextValid(field(F::eFreq).text)) Mut(F::eFreq).text = ShowFrequency(freq);
   if (field(F::emode).visible) Mut(F::emode).text = mode_;
   filling_ = false;
 }
@@ -760,6 +767,13 @@ void EntrySession::LeaveField(F id) {
   } else if (id == F::ezeit || id == F::eQTH) {
     save_if(true);
   } else if (id == F::eFreq) {
+    // A text that is no frequency stays for the operator to mend (the save
+    // refuses it) instead of vanishing as the form is refilled.
+    if (!FrequencyTextValid(field(F::eFreq).text)) {
+      ctx_.port->Inform(W("Die Frequenz ") + TrimBlanks(field(F::eFreq).text) +
+                        W(" ist keine Frequenz in MHz (über 0 bis 1000000)."));
+      return;
+    }
     const double typed = ParseFrequency(field(F::eFreq).text);
     if (typed > 0) {
       const double mhz = NormaliseFrequency(typed);
@@ -983,5 +997,21 @@ EntrySession::Batch::~Batch() {
   }
   if (call_book_owner_) call_book_owner_->CloseSuiteFile(SuiteFile::kCallBook);
 }
+
+namespace entry_detail {
+
+bool FrequencyTextValid(std::string_view text) {
+  return TrimBlanks(text).empty() || ParseFrequency(text) > 0;
+}
+
+Text TextProblem(std::string_view text, bool semicolon_separates) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) return W("enthält ein Steuerzeichen");
+    if (c == ';' && semicolon_separates) return W("enthält ein Semikolon, das die Liste trennt");
+  }
+  return {};
+}
+
+}  // namespace entry_detail
 
 }  // namespace vek

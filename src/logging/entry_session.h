@@ -188,6 +188,10 @@ class EntrySession {
   // Takes the fields over (every ending of the dialog does); true when the
   // score may have changed, which recounted and stored the log's totals.
   bool FinishEdit(std::int32_t entry_no, const CorrectionFields& f, Bytes qvkk, Bytes qvkz);
+  // Why a correction cannot be taken as it stands (empty when it can): a
+  // call that is none, a band or mode the contest does not have, a date,
+  // time or frequency that is none, a text the log cannot hold.
+  Text CheckCorrection(const CorrectionFields& f) const;
   // The deletion with its warning and question; true when deleted.
   bool DeleteQso(std::int32_t entry_no, Bytes qvkk, Bytes qvkz);
   // The entry number of the contact with a serial number; 0 for none.
@@ -266,6 +270,9 @@ class EntrySession {
   Text PrefilledQcwaNumber(const Text& base);
   bool ScheduleBand(char& wanted) const;
   ScoringContext Scoring() const;
+  // The save check's rule for a call: its base call at least three
+  // characters (four from D), a digit among its first three, not two first.
+  bool PlausibleCall(std::string_view call) const;
   const SuffixTable& Suffixes() const { return ctx_.suffixes ? *ctx_.suffixes : BuiltInSuffixTable(); }
   std::array<std::size_t, 4> Widths(bool sent) const;
 

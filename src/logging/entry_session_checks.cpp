@@ -4,10 +4,12 @@
 #include <functional>
 
 #include "base/cp1252.h"
+#include "base/date_time_format.h"
 #include "catalogue/catalogue_records.h"
 #include "logging/entry_session.h"
 #include "logging/entry_session_internal.h"
 #include "logging/qso_record.h"
+#include "refdata/bands.h"
 #include "refdata/call_book.h"
 #include "refdata/call_sign.h"
 #include "refdata/prefix_record.h"
@@ -315,14 +317,37 @@ bool EntrySession::CanSave() {
   FormToRecord();
   ConstBytes r = record();
   if (GetI32(r, qso::kDate.offset) <= 0 || GetI32(r, qso::kTime.offset) <= 0) return false;
-  const SuffixTable& suffixes = Suffixes();
-  const Text base = CallSignPart(TrimBlanks(GetText(r, qso::kCall)), true, suffixes);
-  if (base.size() < 3) return false;
-  if (base[0] == 'D' && base.size() < 4) return false;
-  if (IsAsciiDigit(base[0]) && IsAsciiDigit(base[1])) return false;
-  if (base.size() >= 3 && !IsAsciiDigit(base[0]) && !IsAsciiDigit(base[1]) && !IsAsciiDigit(base[2])) return false;
+  if (!PlausibleCall(GetText(r, qso::kCall))) return false;
   const ContestDefinition& d = ctx_.definition;
+  // Texts the record or the lists could not hold as typed (a pasted line end, a separator).
+  for (int i = 0; i < static_cast<int>(EntryFieldId::kCount); ++i) {
+    const auto id = static_cast<EntryFieldId>(i);
+    const bool separates = id == F::eName || id == F::eQTH || (id >= F::eRSTs2 && id <= F::eRSTs4) ||
+                           (id >= F::eRSTr2 && id <= F::eRSTr4);
+    if (const Text problem = TextProblem(field(id).text, separates); !problem.empty()) {
+      // The caption the operator sees ("&3 : DOK" shows as "DOK").
+      Text shown = field(id).caption;
+      if (const auto colon = shown.find(" : "); colon != Text::npos) shown = shown.substr(colon + 3);
+      if (shown.empty()) shown = EntryFieldName(id);
+      ctx_.port->Inform(W("Das Feld ") + shown + " " + problem + ".");
+      return false;
+    }
+  }
+  if (!FrequencyTextValid(field(F::eFreq).text)) {
+    ctx_.port->Inform(W("Die Frequenz ") + TrimBlanks(field(F::eFreq).text) +
+                      W(" ist keine Frequenz in MHz (über 0 bis 1000000)."));
+    return false;
+  }
   if (d.SentFieldsShown && GetText(r, qso::kSecondCall).empty()) return false;
+  // The received items share one text of 20 characters: a longer one would
+  // lose its last items (the locator, the DOK) without a word.
+  const F* rcvd_row = d.SentFieldsShown ? kSentRow : kRcvdRow;
+  if (JoinExchangeWhole({PadRight(field(rcvd_row[0]).text, 3), field(rcvd_row[1]).text, field(rcvd_row[2]).text,
+                         field(rcvd_row[3]).text})
+          .size() > 20) {
+    ctx_.port->Inform(W("Die empfangenen Angaben sind zusammen länger als 20 Zeichen. Bitte kürzen."));
+    return false;
+  }
   Text message;
   if (IsDuplicate(true, &message)) {
     ctx_.port->Beep();
@@ -347,6 +372,48 @@ bool EntrySession::CanSave() {
     }
   }
   return true;
+}
+
+bool EntrySession::PlausibleCall(std::string_view call) const {
+  const Text base = CallSignPart(TrimBlanks(call), true, Suffixes());
+  if (base.size() < 3) return false;
+  if (base[0] == 'D' && base.size() < 4) return false;
+  if (IsAsciiDigit(base[0]) && IsAsciiDigit(base[1])) return false;
+  if (!IsAsciiDigit(base[0]) && !IsAsciiDigit(base[1]) && !IsAsciiDigit(base[2])) return false;
+  return true;
+}
+
+Text EntrySession::CheckCorrection(const CorrectionFields& f) const {
+  const ContestDefinition& d = ctx_.definition;
+  const std::pair<const char*, const Text*> texts[] = {
+      {"Call", &f.call},     {"Call 2", &f.call2},   {"RST", &f.rcvd.report}, {"Austausch", &f.rcvd.item2},
+      {"Austausch", &f.rcvd.item3}, {"Austausch", &f.rcvd.item4}, {"RST", &f.sent.report},
+      {"Austausch", &f.sent.item2}, {"Austausch", &f.sent.item3}, {"Austausch", &f.sent.item4},
+      {"Name", &f.name},     {"QTH", &f.qth},        {"Datum", &f.date},      {"Zeit", &f.time},
+      {"Frequenz", &f.freq}, {"Prefix", &f.prefix}};
+  for (const auto& [name, text] : texts) {
+    const bool separates = std::string_view(name) == "Austausch" || std::string_view(name) == "Name" ||
+                           std::string_view(name) == "QTH";
+    if (const Text problem = TextProblem(*text, separates); !problem.empty())
+      return W("Das Feld ") + name + " " + problem + ".";
+  }
+  const Text call = Cp1252Upper(TrimBlanks(f.call));
+  if (!PlausibleCall(call)) return W("Das Rufzeichen \"") + call + W("\" ist kein gültiges Rufzeichen.");
+  const char band = BandCodeFromText(f.band);
+  if (!IsBandCode(band) || !d.HasBand(band)) return W("Das Band \"") + f.band + W("\" gibt es in diesem Contest nicht.");
+  const Text mode = Cp1252Upper(TrimBlanks(f.mode));
+  const bool digital = d.HasMode("DIGITAL") && !mode.empty() && mode != "CW" && mode != "SSB" && mode != "FM";
+  if (!d.HasMode(mode) && !digital) return W("Die Betriebsart \"") + f.mode + W("\" gibt es in diesem Contest nicht.");
+  if (!ParseDate(TrimBlanks(f.date), DateForm::kDdMmYyyy, 2000))
+    return W("Das Datum \"") + f.date + W("\" ist kein gültiges Datum (TT.MM.JJJJ).");
+  Text time = TrimBlanks(f.time);
+  if (time.size() == 5) time += ":00";
+  if (!ParseTime(time, TimeForm::kHhMmSs)) return W("Die Zeit \"") + f.time + W("\" ist keine gültige Zeit (hh:mm).");
+  if (!FrequencyTextValid(f.freq))
+    return W("Die Frequenz ") + TrimBlanks(f.freq) + W(" ist keine Frequenz in MHz (über 0 bis 1000000).");
+  if (JoinExchangeWhole(f.rcvd).size() > 20 || JoinExchangeWhole(f.sent).size() > 20)
+    return W("Die Austauschangaben sind zusammen länger als 20 Zeichen. Bitte kürzen.");
+  return {};
 }
 
 void EntrySession::UpdateCallBook() {

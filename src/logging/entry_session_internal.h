@@ -34,6 +34,13 @@ inline Text FixCodePage(Text name) {
   return name;
 }
 
+// A frequency field the log can hold: empty, or a number of MHz above 0 and
+// at most 1,000,000 (a sign, "inf" or an exponent past that is a typo).
+bool FrequencyTextValid(std::string_view text);
 
+// What makes a typed text unfit for the log, empty when it is fine: control
+// characters (a pasted line end) never, and ";" not where the record or the
+// CSV list uses it to separate (name and QTH, the exchange items).
+Text TextProblem(std::string_view text, bool semicolon_separates);
 
 }  // namespace vek::entry_detail

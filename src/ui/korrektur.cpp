@@ -189,10 +189,19 @@ std::int32_t CurrentEntry(store::RecordBrowser& list, EntrySession& session) {
 bool EditQso(EntrySession& session, std::int32_t entry_no, const LogRecords& records, QWidget* parent) {
   const std::optional<CorrectionFields> fields = session.BeginEdit(entry_no);
   if (!fields) return false;
-  TQsoAendern dialog(*fields, session, parent);
-  dialog.exec();  // there is no cancel: every ending takes the fields over
+  // There is no cancel: every ending takes the fields over, once they can be
+  // taken; until then the dialog comes back with what was typed and why not.
+  CorrectionFields typed = *fields;
+  for (;;) {
+    TQsoAendern dialog(typed, session, parent);
+    dialog.exec();
+    typed = dialog.Fields();
+    const Text refused = session.CheckCorrection(typed);
+    if (refused.empty()) break;
+    session.port().Inform(refused);
+  }
   const auto [kk, kz] = records();
-  return session.FinishEdit(entry_no, dialog.Fields(), kk, kz);
+  return session.FinishEdit(entry_no, typed, kk, kz);
 }
 
 TKorrekturstd::TKorrekturstd(EntrySession& session, Mode mode, LogRecords records, char band, Text call,

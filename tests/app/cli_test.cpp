@@ -1050,3 +1050,83 @@ TEST_F(CliCatalogueTest, PrepareSaysWhatIsMissingAndWhatFailed) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- input the log cannot hold
+
+namespace {
+
+TEST_F(CliLoggingTest, TextsTheLogCannotHoldAreRefusedAndNothingIsCutUnseen) {
+  const std::string contact = "add-qso 1 --call DL2XYZ --date 15.11.2008 --time 14:12 ";
+  struct Case {
+    std::string options, said;
+  };
+  const Case cases[] = {
+      // 500 characters would fill the exchange and push out locator and DOK
+      {"--rcvd2 " + std::string(500, '1') + " --rcvd3 JO42AB --rcvd4 I23", "holds at most 21 characters"},
+      {"--rcvd2 0012345678901234 --rcvd3 JO42AB --rcvd4 I23", "länger als 20 Zeichen"},
+      {"--rcvd2 001 --rcvd3 JO42AB --rcvd4 'I;02'", "Semikolon"},
+      {"--rcvd2 001 --rcvd3 JO42AB --rcvd4 I23 --name \"$(printf 'Hans\\r\\nX')\"", "Steuerzeichen"},
+      {"--rcvd2 001 --rcvd3 JO42AB --rcvd4 I23 --freq -5", "keine Frequenz"},
+      {"--rcvd2 001 --rcvd3 JO42AB --rcvd4 I23 --freq inf", "keine Frequenz"},
+      {"--rcvd2 001 --rcvd3 JO42AB --rcvd4 I23 --freq 1e40", "keine Frequenz"},
+  };
+  for (const Case& c : cases) {
+    const auto j = Json(contact + c.options, 1);
+    EXPECT_NE(j.value("error", std::string()).find(c.said), std::string::npos) << c.options << "\n" << j.dump();
+  }
+  EXPECT_EQ(Json("totals 1")["qsos"], 0);
+  // The same contact as it should be is taken, with what was typed whole.
+  auto j = Json(contact + "--rcvd2 001 --rcvd3 JO42AB --rcvd4 I23 --name Hans --freq 144,3");
+  EXPECT_EQ(j["received"], "599001/JO42AB/I23");
+  EXPECT_GT(j["distance_km"].get<int>(), 0);
+  EXPECT_EQ(Json("totals 1")["qsos"], 1);
+}
+
+TEST_F(CliLoggingTest, ACorrectionTheDialogWouldNotTakeIsRefusedWhole) {
+  ASSERT_EQ(Json("add-qso 1 --call DL2XYZ --date 15.11.2008 --time 14:12 --rcvd2 001 --rcvd3 JO42AB --rcvd4 I23")["saved"],
+            true);
+  const std::pair<std::string, std::string> refused[] = {
+      {"--call ''", "kein gültiges Rufzeichen"},
+      {"--call \"$(printf 'DL2\\001XY')\"", "Steuerzeichen"},
+      {"--mode FOO", "Betriebsart"},
+      {"--band 999", "Band"},
+      {"--freq inf", "keine Frequenz"},
+      {"--date 31.02.2008", "Datum"},
+      {"--rcvd4 'I;23'", "Semikolon"},
+  };
+  for (const auto& [options, said] : refused) {
+    const auto j = Json("edit 1 1 " + options, 1);
+    EXPECT_NE(j.value("error", std::string()).find(said), std::string::npos) << options << "\n" << j.dump();
+  }
+  // Nothing of them reached the contact.
+  const std::string csv = dir_ + "/after.csv";
+  Json("export csv 1 --out " + csv);
+  EXPECT_NE(ReadFile(csv).find(";DL2XYZ;"), std::string::npos);
+  EXPECT_EQ(ReadFile(csv).find("FOO"), std::string::npos);
+  // A correction that is one is taken.
+  const auto j = Json("edit 1 1 --mode CW --rcvd4 Z02");
+  EXPECT_EQ(j["mode"], "CW");
+}
+
+TEST_F(CliCatalogueTest, APeriodThatIsNoneIsRefusedAndAStartAloneMovesTheEnd) {
+  const std::string base = "new-log --name X --call DL1ABC --locator JO43KD --dok I38 --class 1 "
+                           "--postcode-town '26129 Oldenburg' ";
+  auto r = In(base + "--date-from 16.11.2026 --date-to 15.11.2026 --json");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("Contest-Ende liegt vor dem Contest-Beginn"), std::string::npos) << r.out;
+  r = In(base + "--time-to 99:99 --json");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("Ungültige Zeitangabe"), std::string::npos) << r.out;
+  r = In("new-log --name X --call DL1ABC --locator JO43KD --dok ABCDEFGHIJKLM --class 1 "
+         "--postcode-town '26129 Oldenburg' --json");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(nlohmann::json::parse(In("logs --json").out)["count"], 0);
+  // The contest lasts two days: a start alone keeps that.
+  r = In(base + "--date-from 14.11.2026 --json");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["date_from"], "14.11.2026");
+  EXPECT_EQ(j["date_to"], "15.11.2026");
+}
+
+}  // namespace
