@@ -16,7 +16,6 @@
 #include "base/scripted_user_port.h"
 #include "catalogue/catalogue_controller.h"
 #include "catalogue/catalogue_records.h"
-#include "catalogue/date_time_completion.h"
 #include "catalogue/setup_model.h"
 #include "refdata/locator.h"
 #include "logging/store_log_files.h"
@@ -55,18 +54,11 @@ class CliHost : public CatalogueHost {
     set("eLoc", o.locator);
     set("eDOK", o.dok);
     set("eSWL", o.swl);
-    // A start date alone moves the whole period: the end keeps its distance
-    // from the start as the contest's dates have it.
-    std::string date_to = o.date_to;
-    if (!o.date_from.empty() && date_to.empty()) {
-      const auto preset_from = ParseDate(m.control("eDatumvon").text, DateForm::kDdMmYyyy, 2000);
-      const auto preset_to = ParseDate(m.control("eDatumbis").text, DateForm::kDdMmYyyy, 2000);
-      const int year = preset_from ? DateFromDayNumber(*preset_from).year : 2000;
-      const auto from = ParseDate(CompleteDate(Utf8ToCp1252(o.date_from), year), DateForm::kDdMmYyyy, year);
-      if (preset_from && preset_to && from) date_to = FormatDate(*from + (*preset_to - *preset_from), DateForm::kDdMmYyyy);
-    }
+    // Typed as into the dialog: a start alone moves the end with it.
+    m.EnterField("eDatumvon");
     set("eDatumvon", o.date_from);
-    set("eDatumbis", date_to);
+    m.LeaveField("eDatumvon");
+    set("eDatumbis", o.date_to);
     set("eZeitvon", o.time_from);
     set("eZeitbis", o.time_to);
     set("ecname", o.operator_name);
@@ -115,14 +107,15 @@ Json LogJson(CatalogueController& c, ConstBytes r) {
     return v > 0 ? FormatTime(v, TimeForm::kHhMm) : Text();
   };
   const int class_number = GetU8(r, qvkk::kClassNumber.offset);
-  std::int64_t qsos = 0, multipliers = 0, points = 0;
-  const bool extra = GetU8(r, qvkk::kTotalsInExtraRecord.offset) != 0;
-  if (!extra) {
-    for (int n = 1; n <= 7; ++n) {
-      const qvkk::ColumnTotals t = qvkk::GetColumnTotals(r, n);
-      qsos += t.qsos, multipliers += t.multipliers, points += t.points;
-    }
-  }
+  // The stored totals, from the totals record where the contest keeps them there.
+  const Bytes kz = c.fm().RecordBuffer(c.qvkz());
+  const std::int32_t number = GetI32(r, qvkk::kLogNumber.offset);
+  const bool kz_found = c.fm().FindKey(c.qvkz(), 1, store::LongToKey(number)) == 0 &&
+                        GetI32(kz, qvkz::kLogNumber.offset) == number;
+  std::vector<std::uint8_t> no_kz;
+  if (!kz_found) no_kz.assign(kz.size(), 0);
+  const StoredTotals stored = ReadStoredTotals(r, kz_found ? ConstBytes(kz) : ConstBytes(no_kz));
+  const std::int64_t qsos = stored.sum.qsos, multipliers = stored.sum.multipliers, points = stored.sum.points;
   return Json{{"number", GetI32(r, qvkk::kLogNumber.offset)},
               {"name", Cp1252ToUtf8(GetText(r, qvkk::kLogName))},
               {"code", std::string(1, static_cast<char>(GetU8(r, qvkk::kContestCode.offset)))},

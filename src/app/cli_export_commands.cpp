@@ -96,7 +96,7 @@ int RunExport(const CommandContext& cc, const ExportOptions& o, bool name_only) 
       if (!bad_field.empty()) return out.Abort("--edi " + bad_field + ": no such field of the EDI header");
     }
     const std::size_t said = s.port.events().size();
-    const OutputOutcome r = WriteOutputFile(kind->second, *in, o.out, s.port, edit);
+    const OutputOutcome r = WriteOutputFile(kind->second, *in, UserPath(o.out), s.port, edit);
     if (r.result != OutputResult::kWritten) {
       if (r.result == OutputResult::kLogNotOpened) return out.Abort("the log's data set cannot be opened");
       // The reason the output run gave the operator.
@@ -130,7 +130,7 @@ int RunImportAdif(const CommandContext& cc, const ImportOptions& o) {
   if (!session.Open()) return out.Abort("the log's data set cannot be opened");
   AdifImport import(session);
   const std::size_t said = s.port.events().size();
-  if (!import.LoadFile(s.fm.file_system(), o.file)) {
+  if (!import.LoadFile(s.fm.file_system(), UserPath(o.file))) {
     std::string why = "the file cannot be read";
     for (std::size_t i = said; i < s.port.events().size(); ++i)
       if (s.port.events()[i].kind == ScriptedUserPort::Kind::kInform) why = s.port.events()[i].text;

@@ -98,6 +98,11 @@ std::string& StartDirectory() {
   return folder;
 }
 
+std::string UserPath(const std::string& typed) {
+  if (typed.empty() || typed[0] == '/' || StartDirectory().empty()) return typed;
+  return StartDirectory() + "/" + typed;
+}
+
 void ReleaseStore(store::FileManager& fm) {
   StoreTrouble& t = Trouble();
   for (auto& note : fm.TakeRepairNotes()) t.unreported.push_back(std::move(note));

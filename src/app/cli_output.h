@@ -61,6 +61,9 @@ StoreTrouble& Trouble();
 // The folder the companion was started in, before --data-dir changed it:
 // file names typed relative to it still mean what the user meant.
 std::string& StartDirectory();
+// A file name as the user meant it: relative to the folder the companion was
+// started in, not to --data-dir. Empty stays empty.
+std::string UserPath(const std::string& typed);
 // The companion's store: a stop is kept for the report, and another program
 // holding a file is waited for (up to half a minute each time) before giving
 // up, which fails the command.

@@ -99,7 +99,7 @@ int RunHistory(const CommandContext& cc, const std::string& call) {
 
 int RunImportScp(const CommandContext& cc, const std::string& path) {
   Output out(cc.json);
-  const ImportResult r = ImportScpFile(path);
+  const ImportResult r = ImportScpFile(UserPath(path));
   if (!r.ok()) return out.Abort(r.error);
   for (const auto& [key, value] : r.counts) out.Integer(key, value);
   out.Print(std::cout);

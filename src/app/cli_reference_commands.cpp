@@ -129,8 +129,8 @@ int RunPrefix(const CommandContext& ctx, const std::string& call_utf8, const std
 int RunPrepare(const CommandContext& ctx, std::string reference, std::string share) {
   Output out(ctx.json);
   std::error_code ec;
-  for (std::string* typed : {&reference, &share})
-    if (!typed->empty() && fsys::path(*typed).is_relative()) *typed = (fsys::path(StartDirectory()) / *typed).string();
+  reference = UserPath(reference);
+  share = UserPath(share);
   std::vector<std::string> shares;
   if (!share.empty()) shares.push_back(share);
   else shares = ProgramShareFolders(fsys::read_symlink("/proc/self/exe", ec).string());
@@ -155,14 +155,14 @@ void RegisterReferenceCommands(CLI::App& app, CommandContext& ctx) {
     cmd->add_option("FILE", *path, "cty.dat, e.g. /usr/share/hamradio-files/cty.dat")->required();
     cmd->add_option("--csv", *csv, "cty.csv with the DXCC numbers (default: beside FILE)");
     cmd->footer("Keys: countries, prefixes, exact_calls, too_long, refused, skipped.");
-    cmd->callback([&ctx, path, csv] { ctx.result = PrintImport(ctx, ImportCtyFile(*path, *csv)); });
+    cmd->callback([&ctx, path, csv] { ctx.result = PrintImport(ctx, ImportCtyFile(UserPath(*path), UserPath(*csv))); });
   }
   {
     auto* cmd = app.add_subcommand("import-calls", "Fill the call list QVCALL (call and DOK) from a call history");
     auto path = std::make_shared<std::string>();
     cmd->add_option("FILE", *path, "e.g. /usr/share/hamradio-files/WAG_call_history.txt")->required();
     cmd->footer("Keys: calls, doks_cut (DOKs longer than the three characters of the field), duplicates.");
-    cmd->callback([&ctx, path] { ctx.result = PrintImport(ctx, ImportCallHistoryFile(*path)); });
+    cmd->callback([&ctx, path] { ctx.result = PrintImport(ctx, ImportCallHistoryFile(UserPath(*path))); });
   }
   {
     auto* cmd = app.add_subcommand("prepare", "Give this folder what a data folder needs before its first use");

@@ -8,8 +8,10 @@
 
 #include "app/cli_commands.h"
 #include "app/cli_layouts.h"
-#include "store/file_block_opener.h"
 #include "app/cli_output.h"
+#include "logging/contest_log.h"
+#include "logging/qso_record.h"
+#include "store/file_block_opener.h"
 #include "store/file_manager.h"
 #include "store/store_check.h"
 
@@ -53,9 +55,20 @@ void PutCheck(Output& out, const std::string& name, const CheckResult& r) {
   out.Value("problems", problems, listed.empty() ? "none" : listed);
 }
 
+// A log whose renumbering was cut short is half in QVLKTEMP: checking or
+// rebuilding either file alone would judge half a log. The catalogue's start
+// finishes the renumbering, so the command says which one does.
+std::string CutShortRenumbering(const std::string& name) {
+  const std::int32_t pending = ContestLog::CutShortRenumbering(store::RealFileSystem());
+  if (pending <= 0 || (name != "QVLKTEMP" && name != qso::LogFileName(pending))) return {};
+  return "the renumbering of " + qso::LogFileName(pending) + " was cut short and QVLKTEMP holds its contacts; "
+         "any command that reads the log finishes it first (for example: recount " + std::to_string(pending) + ")";
+}
+
 int RunCheck(const CommandContext& ctx, const std::string& raw_name) {
   Output out(ctx.json);
   const std::string name = BaseName(raw_name);
+  if (const std::string pending = CutShortRenumbering(name); !pending.empty()) return out.Abort(pending);
   const auto layout = KnownLayout(name);
   const CheckResult r = store::CheckFiles(store::RealFileSystem(), name, layout ? &layout->builder : nullptr);
   if (!r.files_found) {
@@ -74,6 +87,7 @@ int RunRebuild(const CommandContext& ctx, const std::string& raw_name) {
   const std::string name = BaseName(raw_name);
   store::OsFileSystem& fs = store::RealFileSystem();
   auto fail = [&](const std::string& message) { return out.Abort(message); };
+  if (const std::string pending = CutShortRenumbering(name); !pending.empty()) return fail(pending);
   const CheckResult before = store::CheckFiles(fs, name);
   if (!before.files_found || before.record_length < 21) return fail(name + ".DAT cannot be read in this folder");
   if (const auto layout = KnownLayout(name)) {

@@ -37,6 +37,9 @@ CatalogueController::StartResult CatalogueController::Start(bool open_setup_when
   qvkk_ = files_->OpenSpec(qvkk::Spec());
   qvkz_ = files_->OpenSpec(qvkz::Spec());
   if (!qvkk_ || !qvkz_) return StartResult::kStoreFailed;
+  const char own_code = code_;
+  logs_.FinishCutShortWork(*this, clock_);
+  if (code_ != own_code) UseContestCode(own_code);
   // Position on the newest log, so the definition follows it.
   const std::int32_t newest = NewestLog();
   if (newest > 0) Select(newest);

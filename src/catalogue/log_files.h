@@ -6,6 +6,9 @@
 
 namespace vek {
 
+class CatalogueController;
+class Clock;
+
 class LogFiles {
  public:
   virtual ~LogFiles() = default;
@@ -14,6 +17,13 @@ class LogFiles {
   virtual bool EmptyLog(std::int32_t log_number) = 0;
   // Takes over the older program family's log of the same number.
   virtual void ConvertOlderLog(std::int32_t log_number, bool english) = 0;
+  // Finishes work on a log that a crash cut short (a renumbering between its
+  // two passes), so that nothing reads the log half done; the catalogue
+  // calls it as it starts.
+  virtual void FinishCutShortWork(CatalogueController& catalogue, const Clock& clock) {
+    (void)catalogue;
+    (void)clock;
+  }
 };
 
 }  // namespace vek

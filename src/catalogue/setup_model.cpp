@@ -335,6 +335,7 @@ void SetupModel::LeaveField(const std::string& name) {
       Bytes kk = Qvkk();
       PutU8(kk, qvkk::kManualTimes.offset, GetU8(kk, qvkk::kManualTimes.offset) | kManualBits[i]);
     }
+    if (i == 0) StartDateMoved(it == remembered_.end() ? Text() : it->second);
     return;
   }
   // Codes 7 and f: the member number of the own call from the suite's call list.
@@ -350,6 +351,25 @@ void SetupModel::LeaveField(const std::string& name) {
       ctx_.files->CloseSuiteFile(SuiteFile::kCallList);
     }
   }
+}
+
+// A start moved past the end takes the end along, and the period keeps the
+// length it had: typing the new year's start date alone gives a period (an
+// empty end becomes the start's day).
+void SetupModel::StartDateMoved(const Text& before) {
+  const auto from = ParseDate(controls_["eDatumvon"].text, DateForm::kDdMmYyyy, TodayYear());
+  const auto to = ParseDate(controls_["eDatumbis"].text, DateForm::kDdMmYyyy, TodayYear());
+  if (!from) return;
+  if (!to && controls_["eDatumbis"].text.empty()) {
+    controls_["eDatumbis"].text = controls_["eDatumvon"].text;  // a contest of one day
+    return;
+  }
+  if (!to || *to >= *from) return;
+  const auto old_from = ParseDate(before, DateForm::kDdMmYyyy, TodayYear());
+  const std::int32_t length = old_from && *to >= *old_from ? *to - *old_from : 0;
+  controls_["eDatumbis"].text = FormatDate(*from + length, DateForm::kDdMmYyyy);
+  Bytes kk = Qvkk();
+  PutU8(kk, qvkk::kManualTimes.offset, GetU8(kk, qvkk::kManualTimes.offset) | kManualBits[1]);
 }
 
 bool SetupModel::Stop(const std::string& name, std::string_view message, SaveTrigger trigger) {

@@ -112,6 +112,7 @@ class SetupModel {
   void PresetPeriod();
   void RebuildDefinition();
   bool Stop(const std::string& control, std::string_view message, SaveTrigger trigger);
+  void StartDateMoved(const Text& before);
   const Text& Typed(const char* control);
   // The steps of a save.
   bool SaveNameAndPlace(SaveTrigger trigger);

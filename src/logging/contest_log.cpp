@@ -142,9 +142,12 @@ RunningNumbers ContestLog::NextRunningNumbers(char band, std::string_view mode) 
   return n;
 }
 
-std::int32_t ContestLog::PendingRenumbering() {
+std::int32_t ContestLog::PendingRenumbering() { return CutShortRenumbering(fm_.file_system()); }
+
+std::int32_t ContestLog::CutShortRenumbering(store::OsFileSystem& fs) {
+  if (!fs.Exists(kPendingMarker)) return -1;
   std::int32_t error = 0;
-  auto f = fm_.file_system().Open(kPendingMarker, false, error);
+  auto f = fs.Open(kPendingMarker, false, error);
   if (!f) return -1;
   std::uint8_t bytes[4] = {};
   if (f->ReadAt(0, bytes).bytes < 4) return -1;

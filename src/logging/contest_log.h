@@ -79,6 +79,11 @@ class ContestLog {
   // anything else, and QVLKTEMP is never emptied while another log still
   // needs its records.
   RenumberResult RenumberLog(const ContestDefinition& definition, UserPort& port, MarkRebuild* marks = nullptr);
+  // True while QVLKTEMP holds this log whole for a second pass not finished:
+  // the log itself is then empty or partly filled, and RenumberLog finishes it.
+  bool RenumberingCutShort() { return PendingRenumbering() == number_; }
+  // The log whose renumbering was cut short in this data folder, -1 for none.
+  static std::int32_t CutShortRenumbering(store::OsFileSystem& fs);
 
  private:
   std::int32_t PendingRenumbering();

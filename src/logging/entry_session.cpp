@@ -265,6 +265,11 @@ bool EntrySession::Open(OpenFor purpose) {
   if (!log_->OpenContestLog()) return false;
   store::FileManager& m = fm();
   store::FileBlock* fb = log_->log();
+  // A renumbering cut short left the whole log in QVLKTEMP and this file
+  // partly refilled: it is emptied unread (a repair of its torn last record
+  // would only report what QVLKTEMP holds) and filled again below.
+  const bool cut_short = log_->RenumberingCutShort();
+  if (cut_short) m.EmptyFileBlock(fb);
   const bool window = purpose == OpenFor::kWindow;
   const ContestDefinition& d = ctx_.definition;
   band_ = d.Bands[0];
@@ -285,7 +290,8 @@ bool EntrySession::Open(OpenFor purpose) {
   Mut(F::emode).visible = d.HasMode("DIGITAL") && mode_ == "DIGI";
   // Renumbering when the log asks for it: an empty log, or marks missing on
   // the record with the highest first-column mark.
-  bool renumber = m.RecordCount(fb) == 0;
+  // A renumbering cut short leaves the log partly filled: it is finished first.
+  bool renumber = m.RecordCount(fb) == 0 || cut_short;
   if (!renumber && m.LastKey(fb, 19) == 0) {
     ConstBytes r = m.RecordBuffer(fb);
     renumber = GetText(r, qso::kMultiMark1).empty() || GetText(r, qso::kMultiMark2).empty();

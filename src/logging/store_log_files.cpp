@@ -1,6 +1,8 @@
 #include "logging/store_log_files.h"
 
 #include "base/cp1252.h"
+#include "logging/contest_log.h"
+#include "logging/entry_context.h"
 #include "logging/qso_record.h"
 #include "store/file_block_opener.h"
 
@@ -20,6 +22,17 @@ constexpr Span kTakenOver[] = {{4, 4},    {8, 13},   {21, 7},   {28, 4},   {32, 
                                {171, 1},  {172, 1},  {173, 10}, {183, 10}, {193, 1}};
 
 }  // namespace
+
+void StoreLogFiles::FinishCutShortWork(CatalogueController& c, const Clock& clock) {
+  const std::int32_t pending = ContestLog::CutShortRenumbering(fm_.file_system());
+  if (pending <= 0 || !c.SelectLogOfAnyCode(pending)) return;
+  std::optional<EntryContext> ctx = EntryContextFor(c, pending, clock, port_);
+  if (!ctx) return;
+  EntrySession session(std::move(*ctx));
+  if (!session.Open()) return;
+  session.Close(fm_.RecordBuffer(c.qvkk()), fm_.RecordBuffer(c.qvkz()));
+  WriteBackLogRecords(c, pending);
+}
 
 void StoreLogFiles::Remove(const std::string& name) {
   // The count stored beside a log goes with it.

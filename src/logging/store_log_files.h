@@ -17,6 +17,9 @@ class StoreLogFiles final : public LogFiles {
   // QSOs, stops the conversion before anything changes, and the older data
   // set is emptied only after the rename has succeeded.
   void ConvertOlderLog(std::int32_t log_number, bool english) override;
+  // A renumbering cut short is finished through an entry session, which
+  // rebuilds the marks and stores the totals as a closing window does.
+  void FinishCutShortWork(CatalogueController& catalogue, const Clock& clock) override;
 
  private:
   std::int32_t CountRecords(const std::string& name, std::int32_t number, bool old_layout);

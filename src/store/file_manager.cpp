@@ -819,6 +819,9 @@ int FileManager::EmptyFileBlock(FileBlock* fb) {
   for (const char* ext : {".DAT", ".IX", ".VAR"}) fs_->Remove(fb->Path(ext));
   fb->current_ = -1;
   fb->position_key_ = 0;
+  // A change another process left cut short concerned the files now gone:
+  // nothing is left to repair, and a repair of missing files would fail.
+  fb->damaged_ = false;
   CountReplacedFiles(fb);
   return End();
 }
@@ -843,6 +846,7 @@ int FileManager::ReplaceFiles(FileBlock* fb, FileBlock* work) {
   }
   fb->current_ = -1;
   fb->position_key_ = 0;
+  fb->damaged_ = false;  // whatever was cut short concerned the files replaced
   CountReplacedFiles(fb);
   return End();
 }

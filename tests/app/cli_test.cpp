@@ -1,9 +1,15 @@
 // Runs the real vekcontest-cli binary as a script would.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <cstring>
+#include <random>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -1127,6 +1133,127 @@ TEST_F(CliCatalogueTest, APeriodThatIsNoneIsRefusedAndAStartAloneMovesTheEnd) {
   const auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["date_from"], "14.11.2026");
   EXPECT_EQ(j["date_to"], "15.11.2026");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- a renumbering killed
+
+namespace {
+
+// The companion as a child process of its own, so that it can be killed.
+pid_t StartCli(const std::vector<std::string>& args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    std::vector<char*> argv{const_cast<char*>(VEK_CLI_PATH)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(VEK_CLI_PATH, argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// A log of a contest that sends no serial number is renumbered in time order
+// when a contact is deleted: the log is emptied and filled again from
+// QVLKTEMP. Killed anywhere in that, every command that reads the log after
+// it sees the whole log (the deletion in flight done or not), never an empty one.
+TEST_F(CliCatalogueTest, ARenumberingKilledAnywhereIsFinishedBeforeAnyCommandReadsTheLog) {
+  ASSERT_EQ(In("new-log --code c --name W --class 1 --call DL1ABC --locator JO31AA --dok N01 "
+               "--date-from 01.03.2026 --postcode-town '1 X' --yes").exit_code, 0);
+  constexpr int kContacts = 400;
+  {
+    std::ofstream adif(dir_ + "/log.adi");
+    adif << "made for the test <EOH>\n";
+    for (int i = 0; i < kContacts; ++i) {
+      char call[16], time[8], dok[8];
+      std::snprintf(call, sizeof call, "DL%dA%c%c", i % 10, 'A' + i / 26 % 26, 'A' + i % 26);
+      std::snprintf(time, sizeof time, "%02d%02d", 19 + i / 240, i / 4 % 60);
+      std::snprintf(dok, sizeof dok, "N%02d", i % 40);
+      adif << "<CALL:" << std::strlen(call) << ">" << call << " <QSO_DATE:8>20260301 <TIME_ON:4>" << time
+           << " <BAND:2>2m <MODE:3>SSB <DOK:3>" << dok << " <EOR>\n";
+    }
+  }
+  CliRun r = In("import-adif 1 " + dir_ + "/log.adi --map-same --map DOK=DOK --no-check --json");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  ASSERT_EQ(nlohmann::json::parse(r.out)["imported"], kContacts);
+
+  // A deletion cut short in the middle of its slot's write is repaired with
+  // the slot's bytes kept in QVLK0001.MSG, and the command that meets it says
+  // so (exit 1); it still reads the whole log.
+  const auto count = [&](const std::string& command) {
+    const CliRun run = In(command + " --json");
+    const auto j = nlohmann::json::parse(run.out);
+    EXPECT_TRUE(run.exit_code == 0 || (run.exit_code == 1 && j.contains("repairs"))) << command << ": " << run.out;
+    return j;
+  };
+  // One deletion undisturbed, to know how long the renumbering takes here.
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(In("delete-qso 1 1 --yes").exit_code, 0);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  int contacts = kContacts - 1;
+  ASSERT_EQ(count("totals 1")["qsos"], contacts);
+
+  std::mt19937 rng(20261213);
+  for (int round = 0; round < 8; ++round) {
+    const pid_t pid = StartCli({"delete-qso", "1", "1", "--yes", "--data-dir", dir_});
+    ::usleep(static_cast<useconds_t>(rng() % (took.count() + 1)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    // Each reading command first, on its own, after the kill: the first
+    // one meets the renumbering cut short.
+    const char* readers[] = {"totals", "logs", "export-csv", "export-adif", "export-edi", "stats", "rebuild"};
+    const std::string reader = readers[round % 7];
+    std::int64_t seen = -1;
+    if (reader == "totals") seen = count("totals 1")["qsos"];
+    if (reader == "logs") seen = count("logs --all")["logs"][0]["qsos"];
+    if (reader == "export-csv" || reader == "export-adif" || reader == "export-edi") {
+      const std::string kind = reader.substr(7), out = dir_ + "/out." + kind;
+      count("export " + kind + " 1 --out " + out);
+      const std::string text = ReadFile(out);
+      if (kind == "csv") {  // the rows start with the date, the head line does not
+        seen = 0;
+        for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+          if (text[at] >= '0' && text[at] <= '9') ++seen;
+          if (text.find('\n', at) == std::string::npos) break;
+        }
+      }
+      if (kind == "adif") {
+        seen = 0;
+        for (std::size_t at = 0; (at = text.find("<EOR>", at)) != std::string::npos; ++at) ++seen;
+      }
+      if (kind == "edi") {
+        const std::size_t at = text.find("[QSORecords;");
+        seen = at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 12);
+      }
+    }
+    if (reader == "stats") seen = count("stats 1")["doks"]["all"].get<std::int64_t>() > 0 ? contacts : 0;
+    if (reader == "rebuild") {
+      // Rebuilding half a log is refused, saying why; otherwise the whole log is there.
+      const CliRun rebuild = In("rebuild QVLK0001 --json");
+      const auto j = nlohmann::json::parse(rebuild.out);
+      if (rebuild.exit_code == 1 && j.value("error", std::string()).find("was cut short") != std::string::npos)
+        seen = contacts;
+      else
+        seen = j.value("records_before", -1);
+    }
+    // The deletion in flight happened or not; nothing else changed.
+    EXPECT_TRUE(seen == contacts || seen == contacts - 1)
+        << "round " << round << " " << reader << ": " << seen << " of " << contacts;
+    // Counted anew from the log itself (which also repairs what a kill left
+    // open): again the whole log, one contact less or not.
+    const auto recount = count("recount 1");
+    ASSERT_TRUE(recount.contains("qsos")) << "round " << round << ": " << recount.dump();
+    const std::int64_t now = recount["qsos"];
+    EXPECT_TRUE(now == contacts || now == contacts - 1) << "round " << round << ": " << now;
+    contacts = static_cast<int>(now);
+    const CliRun check = In("check QVLK0001");
+    EXPECT_EQ(check.exit_code, 0) << "round " << round << ": " << check.out;
+  }
 }
 
 }  // namespace

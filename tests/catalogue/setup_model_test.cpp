@@ -92,7 +92,11 @@ TEST_F(SetupTest, ChecksStopTheSaveInOrder) {
   m.SetText("eDatumvon", "");
   EXPECT_EQ(m.Finish(), SetupResult::kOpen);
   EXPECT_EQ(port_.Messages().back(), "Eingabe eines Contest-Datums notwendig.");
+  // Typed and left as in the dialog: the end follows the start past it.
+  m.EnterField("eDatumvon");
   m.SetText("eDatumvon", "1511");
+  m.LeaveField("eDatumvon");
+  EXPECT_EQ(m.control("eDatumbis").text, "15.11.2009");  // no start before it: a one-day period
   EXPECT_EQ(m.Finish(), SetupResult::kOpen);
   EXPECT_EQ(port_.Messages().back(), "Es wurde nicht bestimmt, ob der Computer mit Ortszeit l\xE4uft.");
   m.Check("rZeitOrt", true);
