@@ -165,6 +165,39 @@ int RunLogs(const CommandContext& ctx, bool all_codes) {
   }
   out.Integer("count", static_cast<long long>(logs.size()));
   out.Value("logs", logs, lines.empty() ? "none" : lines);
+  // Data sets a damaged catalogue lost the entry of: said, not hidden.
+  const std::vector<std::int32_t> orphans = s.controller.LogsWithoutEntry();
+  Json numbers = Json::array();
+  std::string shown;
+  for (const std::int32_t n : orphans) {
+    numbers.push_back(n);
+    shown += (shown.empty() ? "" : " ") + std::to_string(n);
+    std::cerr << "note: the data set of log " << n << " has no entry in the catalogue; restore-log " << n
+              << " takes it back in\n";
+  }
+  out.Value("without_entry", numbers, shown.empty() ? "none" : shown);
+  out.Print(std::cout);
+  return 0;
+}
+
+int RunRestoreLog(const CommandContext& ctx, int number, const std::string& code, const std::string& name) {
+  Output out(ctx.json);
+  if (code.size() != 1 || AllContestCodes().find(code[0]) == std::string_view::npos)
+    return out.Abort("--code must be one of the contest codes " + std::string(AllContestCodes()));
+  CatalogueSession s(false);
+  if (int rc = StartSession(s, out)) return rc;
+  const std::vector<std::int32_t> orphans = s.controller.LogsWithoutEntry();
+  if (std::find(orphans.begin(), orphans.end(), number) == orphans.end())
+    return out.Abort("log " + std::to_string(number) + " has an entry in the catalogue or no data set in this folder");
+  const Text log_name = name.empty() ? W("Wiederhergestellt ") + std::to_string(number) : Utf8ToCp1252(name);
+  if (!s.controller.RestoreEntry(number, code[0], log_name))
+    return out.Abort("the catalogue entry of log " + std::to_string(number) + " could not be written");
+  s.controller.RebuildDefinition();
+  const Json j = LogJson(s.controller, s.controller.fm().RecordBuffer(s.controller.qvkk()));
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string shown_value = it->is_string() ? it->get<std::string>() : it->dump();
+    out.Value(it.key(), *it, shown_value);
+  }
   out.Print(std::cout);
   return 0;
 }
@@ -240,6 +273,18 @@ int RunDeleteLog(const CommandContext& ctx, int number, bool yes) {
 }  // namespace
 
 void RegisterCatalogueCommands(CLI::App& app, CommandContext& ctx) {
+  {
+    auto* cmd = app.add_subcommand("restore-log", "Take a log's data set back into the catalogue that lost its entry");
+    auto number = std::make_shared<int>(0);
+    auto code = std::make_shared<std::string>("g");
+    auto name = std::make_shared<std::string>();
+    cmd->add_option("NUMBER", *number, "log number (QVLK + four digits)")->required();
+    cmd->add_option("--code", *code, "contest code of the log (default g)");
+    cmd->add_option("--name", *name, "log name (default \"Wiederhergestellt NUMBER\")");
+    cmd->footer("Keys: those of one logs entry. The contest's dates and the station's call are taken; check them in "
+                "the setup.\nThe totals are counted anew when the log is next opened (e.g. recount NUMBER).");
+    cmd->callback([&ctx, number, code, name] { ctx.result = RunRestoreLog(ctx, *number, *code, *name); });
+  }
   {
     auto* cmd = app.add_subcommand("logs", "List the contest logs of this folder's catalogue");
     auto all = std::make_shared<bool>(false);

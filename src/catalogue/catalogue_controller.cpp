@@ -1,5 +1,9 @@
 #include "catalogue/catalogue_controller.h"
 
+#include <cctype>
+
+#include <algorithm>
+
 #include <cstdio>
 
 #include "base/cp1252.h"
@@ -145,6 +149,73 @@ bool CatalogueController::IsForeignCode() const {
   if (!HasCurrent()) return false;
   const char code = static_cast<char>(GetU8(fm_.RecordBuffer(qvkk_), qvkk::kContestCode.offset));
   return code == 0 || code == '0' || code == 'M' || code == 'W' || code == 'X';
+}
+
+std::vector<std::int32_t> CatalogueController::LogsWithoutEntry() {
+  std::vector<std::int32_t> found;
+  if (!qvkk_) return found;
+  // "QVLK" and four digits (the suite's name of a log's data set); 9999 is
+  // the conversion's work set.
+  for (const std::string& name : fm_.file_system().FileNames()) {
+    if (name.size() != 12) continue;
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.compare(0, 4, "QVLK") != 0 || upper.compare(8, 4, ".DAT") != 0) continue;
+    if (!std::all_of(upper.begin() + 4, upper.begin() + 8, [](char c) { return c >= '0' && c <= '9'; })) continue;
+    const std::int32_t number = std::stoi(upper.substr(4, 4));
+    if (number <= 0 || number == 9999) continue;
+    store::KeepRecordBuffer keep(fm_, qvkk_);
+    if (fm_.FindKey(qvkk_, 3, store::LongToKey(number)) != 0) found.push_back(number);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool CatalogueController::RestoreEntry(std::int32_t number, char code, const Text& name) {
+  if (!qvkk_ || number <= 0 || Select(number)) return false;
+  UseContestCode(code);
+  RebuildDefinition();
+  fm_.ClearRecord(qvkk_);
+  Bytes kk = fm_.RecordBuffer(qvkk_);
+  PutU8(kk, qvkk::kContestCode.offset, static_cast<std::uint8_t>(code));
+  PutText(kk, qvkk::kLogName, Cut(name, 25));
+  PutText(kk, qvkk::kOwnCall, Cut(station_.own_call, 12));
+  PutText(kk, qvkk::kLogLocator, Cut(station_.own_locator, 6));
+  const ContestDefinition& d = definition_;
+  const auto from = ParseDate(d.StartDate, DateForm::kDdMmYyyy, 2000);
+  const auto to = ParseDate(d.EndDate.empty() ? d.StartDate : d.EndDate, DateForm::kDdMmYyyy, 2000);
+  PutI32(kk, qvkk::kDateFrom.offset, from ? *from : clock_.NowUtc().day);
+  PutI32(kk, qvkk::kDateTo.offset, to ? *to : clock_.NowUtc().day);
+  for (const auto& [text, field] : {std::pair{d.StartTime, qvkk::kTimeFrom}, std::pair{d.EndTime, qvkk::kTimeTo}})
+    if (const auto t = ParseTime(Cut(text, 5), TimeForm::kHhMm)) PutI32(kk, field.offset, *t);
+  PutText(kk, qvkk::kOwnDok, Cut(station_.dok, 13));
+  PutU8(kk, qvkk::kMarkerD.offset, 'D');
+  PutU8(kk, qvkk::kAutoDate.offset, 255);
+  PutU8(kk, qvkk::kAutoTime.offset, 255);
+  PutU8(kk, qvkk::kClassNumber.offset, 1);
+  if (fm_.AddRecord(qvkk_) != 0) return false;
+  // The store numbers a new entry after the highest; the log keeps its own number.
+  if (GetI32(fm_.RecordBuffer(qvkk_), qvkk::kLogNumber.offset) != number) {
+    PutI32(fm_.RecordBuffer(qvkk_), qvkk::kLogNumber.offset, number);
+    if (fm_.PutRecord(qvkk_) != 0) return false;
+  }
+  return Select(number) && EnsureTotalsRecord() && Select(number);
+}
+
+void CatalogueController::OfferLogsWithoutEntry() {
+  for (const std::int32_t number : LogsWithoutEntry()) {
+    char file[16];
+    std::snprintf(file, sizeof file, "QVLK%04d", static_cast<int>(number));
+    const Text question = english_ ? Text("The log data set ") + file + " has no entry in the catalogue. Take it back in?"
+                                   : W("Die Log-Datei ") + file +
+                                         W(" hat keinen Eintrag im Katalog (etwa nach einem Schaden). "
+                                           "Wieder in den Katalog aufnehmen?");
+    if (!port_.AskYesNo(question)) continue;
+    const char own = code_;
+    if (RestoreEntry(number, kContestCode, W("Wiederhergestellt ") + std::to_string(number)))
+      port_.Inform(W("Das Log ist wieder im Katalog. Bitte die Angaben im Setup prüfen (Rufzeichen, Klasse, Datum)."));
+    if (code_ != own) UseContestCode(own);
+  }
 }
 
 bool CatalogueController::EnsureTotalsRecord() {

@@ -73,6 +73,16 @@ class CatalogueController {
   std::int32_t CurrentLogNumber();
   // The newest log by start date (the list's position at start); 0 for none.
   std::int32_t NewestLog();
+  // Logs whose data set (QVLK + number) lies in the folder without an entry
+  // in the catalogue, as a damaged catalogue leaves them; ascending.
+  std::vector<std::int32_t> LogsWithoutEntry();
+  // Gives such a log its catalogue entry back, for contest `code`, with the
+  // contest's dates and the station's call; its contacts stay as they are.
+  // The entry is then the current one. False when the store refused.
+  bool RestoreEntry(std::int32_t log_number, char code, const Text& name);
+  // The main window's start: asks for each log without an entry whether it
+  // is taken back into the catalogue (of the program's own contest).
+  void OfferLogsWithoutEntry();
 
   // --- buttons and keys ---
   void New();

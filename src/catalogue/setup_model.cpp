@@ -626,6 +626,7 @@ SetupModel::Stored SetupModel::StoreRecords(SaveTrigger trigger) {
     stored = ctx_.fm->PutRecord(ctx_.qvkk) == 0 && ctx_.fm->PutRecord(ctx_.qvkz) == 0;
   } else {
     stored = ctx_.fm->AddRecord(ctx_.qvkk) == 0;
+    if (stored) stored = StepPastLeftovers();
     if (stored) {
       PutI32(kz, qvkz::kLogNumber.offset, GetI32(kk, qvkk::kLogNumber.offset));
       stored = ctx_.fm->AddRecord(ctx_.qvkz) == 0;
@@ -645,6 +646,26 @@ SetupModel::Stored SetupModel::StoreRecords(SaveTrigger trigger) {
     return Stored::kStopped;
   }
   return Stored::kRecords;
+}
+
+// The store numbers a new log after the highest entry of the catalogue. A
+// damaged catalogue may have lost the entry of a log whose data set or totals
+// record is still there under that number: the new log takes the next number
+// that nothing holds, so it neither adopts those contacts nor fails on them.
+bool SetupModel::StepPastLeftovers() {
+  store::FileManager& fm = *ctx_.fm;
+  std::int32_t number = GetI32(Qvkk(), qvkk::kLogNumber.offset);
+  const auto taken = [&](std::int32_t n) {
+    char file[16];
+    std::snprintf(file, sizeof file, "QVLK%04d.DAT", static_cast<int>(n));
+    store::KeepRecordBuffer keep(fm, ctx_.qvkz);
+    return fm.file_system().Exists(file) || fm.FindKey(ctx_.qvkz, 1, store::LongToKey(n)) == 0;
+  };
+  const std::int32_t first = number;
+  while (taken(number) && number < 9998) ++number;
+  if (number == first) return true;
+  PutI32(Qvkk(), qvkk::kLogNumber.offset, number);
+  return fm.PutRecord(ctx_.qvkk) == 0;
 }
 
 // The station description of codes b and j, beside the program.

@@ -113,6 +113,7 @@ class SetupModel {
   void RebuildDefinition();
   bool Stop(const std::string& control, std::string_view message, SaveTrigger trigger);
   void StartDateMoved(const Text& before);
+  bool StepPastLeftovers();
   const Text& Typed(const char* control);
   // The steps of a save.
   bool SaveNameAndPlace(SaveTrigger trigger);

@@ -154,6 +154,13 @@ std::unique_ptr<OsFile> MemoryFileSystem::Open(const std::string& path, bool cre
 
 bool MemoryFileSystem::Exists(const std::string& path) { return files_.count(path) != 0; }
 
+std::vector<std::string> MemoryFileSystem::FileNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, node] : files_)
+    if (name.find('/') == std::string::npos) names.push_back(name);
+  return names;
+}
+
 // A hash of the bytes stands for the change time: tests change files behind
 // the store's back through Data(), and such a change must show.
 std::optional<FileStamp> MemoryFileSystem::Stamp(const std::string& path) {

@@ -33,6 +33,7 @@ class MemoryFileSystem final : public OsFileSystem {
   std::int32_t Remove(const std::string& path) override;
   std::int32_t Rename(const std::string& from, const std::string& to) override;
   std::int32_t Append(const std::string& path, const std::string& text) override;
+  std::vector<std::string> FileNames() override;
 
   // --- faults (counted from the moment they are set) ---
   // The nth write from now fails with `error`, and so do the `count` - 1 tries after it.

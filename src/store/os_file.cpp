@@ -1,5 +1,6 @@
 #include "store/os_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -191,6 +192,16 @@ class PosixFileSystem final : public OsFileSystem {
     const std::size_t last = f.resolved.find_last_of('/');
     f.folder = last == std::string::npos ? "." : (last == 0 ? "/" : f.resolved.substr(0, last));
     return f;
+  }
+
+  std::vector<std::string> FileNames() override {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(".")) {
+      while (const dirent* e = ::readdir(dir))
+        if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+      ::closedir(dir);
+    }
+    return names;
   }
 
   std::optional<FileStamp> Stamp(const std::string& path) override {

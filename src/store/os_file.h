@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vek::store {
 
@@ -79,6 +80,8 @@ class OsFileSystem {
   virtual std::int32_t Rename(const std::string& from, const std::string& to) = 0;
   // Appends text to a file, creating it when missing (error logs, reports).
   virtual std::int32_t Append(const std::string& path, const std::string& text) = 0;
+  // The names of the files in the working folder (the data folder).
+  virtual std::vector<std::string> FileNames() { return {}; }
 };
 
 // The real file system of the machine.

@@ -177,6 +177,7 @@ CatalogueController::StartResult TContestBrow::Start() {
   const auto result = controller_->Start(false);
   store::TellRepairs(controller_->fm(), controller_->port(), !controller_->english());
   if (result != CatalogueController::StartResult::kReady) return result;
+  controller_->OfferLogsWithoutEntry();
   lfuer_->setText(controller_->english() ? "FOR" : QString::fromUtf8("für"));
   MenueBeenden_->setText(controller_->english() ? "    Finish" : "    Beenden");
   ShowOwnCall();

@@ -1257,3 +1257,39 @@ TEST_F(CliCatalogueTest, ARenumberingKilledAnywhereIsFinishedBeforeAnyCommandRea
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- a catalogue that lost an entry
+
+namespace {
+
+TEST_F(CliLoggingTest, ALogWhoseCatalogueEntryWasLostIsFoundAndTakenBack) {
+  ASSERT_EQ(In("new-log --name Second --call DL1ABC --locator JO43KD --dok I38 --class 2 "
+               "--postcode-town '26129 Oldenburg'").exit_code, 0);
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_EQ(Json("add-qso 2 --call DL" + std::to_string(i) + "XYZ --date 15.11.2008 --time 14:1" + std::to_string(i) +
+                   " --rcvd2 00" + std::to_string(i) + " --rcvd3 JO42AB --rcvd4 I23")["saved"], true);
+  // The catalogue cut by one byte: the newest entry cannot be kept.
+  ASSERT_EQ(::truncate((dir_ + "/QVKK.DAT").c_str(), static_cast<off_t>(ReadFile(dir_ + "/QVKK.DAT").size() - 1)), 0);
+  auto j = Json("logs", 1);
+  EXPECT_TRUE(j.contains("repairs"));
+  EXPECT_EQ(j["without_entry"], nlohmann::json::array({2}));
+  EXPECT_EQ(Json("totals 2", 1)["error"], "there is no log 2 in this folder");
+  // A new log neither fails on the leftovers nor takes their number.
+  j = Json("new-log --name Third --call DL1ABC --locator JO43KD --dok I38 --class 1 --postcode-town '26129 Oldenburg'");
+  EXPECT_EQ(j["number"], 3);
+  EXPECT_EQ(Json("totals 3")["qsos"], 0);
+  // Taken back with its contacts.
+  EXPECT_EQ(Json("restore-log 7", 1).count("error"), 1u);
+  j = Json("restore-log 2 --name Second");
+  EXPECT_EQ(j["number"], 2);
+  EXPECT_EQ(j["name"], "Second");
+  EXPECT_EQ(Json("recount 2")["qsos"], 3);
+  j = Json("logs");
+  EXPECT_EQ(j["count"], 3);
+  EXPECT_EQ(j["without_entry"], nlohmann::json::array());
+  EXPECT_EQ(Json("restore-log 2", 1).count("error"), 1u);
+  EXPECT_EQ(In("check QVKK").exit_code, 0);
+  EXPECT_EQ(In("check QVKZ").exit_code, 0);
+}
+
+}  // namespace

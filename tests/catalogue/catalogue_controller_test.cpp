@@ -240,3 +240,50 @@ TEST_F(CatalogueTest, ResultsTheStoreCannotKeepAfterLoggingAreSaid) {
 
 }  // namespace
 }  // namespace vek::testing
+
+namespace vek::testing {
+namespace {
+
+// A damaged catalogue can lose the entry of a log whose data set is still in
+// the folder: the program offers it back, and a new log never takes its number.
+TEST_F(CatalogueTest, ALogDataSetWithoutEntryIsOfferedBackAndANewLogStepsPastIt) {
+  host_.script = [](SetupModel& m) { return TypeNewLog(m, "First"); };
+  auto c = StartProgram();
+  ASSERT_EQ(c->NewestLog(), 1);
+  std::int32_t error = 0;
+  {
+    auto leftover = fs_.Open("QVLK0002.DAT", true, error);
+    ASSERT_NE(leftover, nullptr);
+    const std::uint8_t bytes[4] = {1, 2, 3, 4};
+    leftover->WriteAt(0, bytes);
+  }
+  EXPECT_EQ(c->LogsWithoutEntry(), std::vector<std::int32_t>{2});
+  // A new log: number 2 would adopt those contacts.
+  host_.script = [](SetupModel& m) { return TypeNewLog(m, "Second"); };
+  c->New();
+  EXPECT_TRUE(c->Select(3));
+  EXPECT_FALSE(c->Select(2));
+  // Offered back: No leaves it as it is, Yes gives it its entry with its own number.
+  port_.QueueAnswer(false);
+  c->OfferLogsWithoutEntry();
+  EXPECT_EQ(c->LogsWithoutEntry(), std::vector<std::int32_t>{2});
+  port_.QueueAnswer(true);
+  c->OfferLogsWithoutEntry();
+  EXPECT_TRUE(c->LogsWithoutEntry().empty());
+  ASSERT_TRUE(c->Select(2));
+  ConstBytes kk = fm_->RecordBuffer(c->qvkk());
+  EXPECT_EQ(GetText(kk, qvkk::kLogName), "Wiederhergestellt 2");
+  EXPECT_EQ(GetU8(kk, qvkk::kContestCode.offset), 'g');
+  EXPECT_EQ(GetText(kk, qvkk::kOwnCall), "DL1ABC");
+  EXPECT_EQ(c->contest_code(), 'g');
+  EXPECT_EQ(c->Rows(CatalogueOrder::kName).size(), 3u);
+  // Nothing to restore twice, and no entry for a number that has one.
+  EXPECT_FALSE(c->RestoreEntry(2, 'g', "again"));
+  EXPECT_FALSE(c->RestoreEntry(1, 'g', "again"));
+  c.reset();
+  EXPECT_TRUE(store::CheckFiles(fs_, "QVKK").clean);
+  EXPECT_TRUE(store::CheckFiles(fs_, "QVKZ").clean);
+}
+
+}  // namespace
+}  // namespace vek::testing
