@@ -375,12 +375,20 @@ bool FileManager::Reorganise(FileBlock* fb) {
   const std::string van = fb->Path(".VAN"), var = fb->Path(".VAR");
   const auto L = static_cast<std::size_t>(fb->record_length_);
   const std::size_t extra = fb->variable_ ? static_cast<std::size_t>(fb->ExtraLength()) : 0;
+  // A write the disk refused is told as what it is (10075, too little disk
+  // space), not as a reorganisation that failed for a reason nobody can act on.
+  std::int32_t cause = kReorganisationFailed;
+  const auto wrote = [&](const IoResult& w, std::size_t wanted) {
+    if (!w.error && w.bytes == wanted) return true;
+    cause = w.error == kShortWrite || (!w.error && w.bytes < wanted) ? kShortWrite : cause;
+    return false;
+  };
   auto undo = [&] {
     fs_->Remove(dat);
     fs_->Rename(sav, dat);
     fs_->Remove(van);
     fs_->Remove(reo);
-    return Fail(kReorganisationFailed, fb);
+    return Fail(cause, fb);
   };
   if (fs_->Append(reo, "") != 0) return Fail(kReorganisationFailed, fb);
   if (fs_->Rename(dat, sav) != 0) {
@@ -419,7 +427,7 @@ bool FileManager::Reorganise(FileBlock* fb) {
     if (out.empty()) return true;
     const IoResult w = new_dat->WriteAt(static_cast<std::uint64_t>(out_first) * L, out);
     out_first += static_cast<std::int32_t>(out.size() / L);
-    const bool ok = !w.error && w.bytes == out.size();
+    const bool ok = wrote(w, out.size());
     out.clear();
     return ok;
   };
@@ -448,7 +456,7 @@ bool FileManager::Reorganise(FileBlock* fb) {
         std::fill(tail.begin(), tail.end(), 0);
         old_var->ReadAt(static_cast<std::uint64_t>(first + i) * extra, tail);
         const IoResult t = new_var->WriteAt(static_cast<std::uint64_t>(kept) * extra, tail);
-        if (t.error || t.bytes < extra) return undo();
+        if (!wrote(t, extra)) return undo();
       }
     }
     if (!write_out()) return undo();
@@ -465,7 +473,7 @@ bool FileManager::Reorganise(FileBlock* fb) {
   std::vector<std::uint8_t> slot0(L, 0);
   EncodeDatHeader(h, std::span<std::uint8_t, kDatHeaderSize>(slot0.data(), kDatHeaderSize));
   const IoResult w = new_dat->WriteAt(0, slot0);
-  if (w.error || w.bytes < L || new_dat->Sync() != 0 || (new_var && new_var->Sync() != 0)) return undo();
+  if (!wrote(w, L) || new_dat->Sync() != 0 || (new_var && new_var->Sync() != 0)) return undo();
   new_dat.reset();
   old_dat.reset();
   new_var.reset();
@@ -474,8 +482,12 @@ bool FileManager::Reorganise(FileBlock* fb) {
   if (fs_->Remove(reo) != 0) return undo();
   if (extra) fs_->Rename(van, var);
   if (dropped) {
-    fs_->Remove(fb->Path(".BAK"));
-    if (fs_->Rename(sav, fb->Path(".BAK")) == 0) repairs_.back().copy = fb->Path(".BAK");
+    // Each repair keeps its own copy: a second one must not overwrite the
+    // first (.BAK, then .BA1 to .BA9; the last is reused once all are taken).
+    std::string copy = fb->Path(".BAK");
+    for (int n = 1; n <= 9 && fs_->Exists(copy); ++n) copy = fb->Path((".BA" + std::to_string(n)).c_str());
+    fs_->Remove(copy);
+    if (fs_->Rename(sav, copy) == 0) repairs_.back().copy = copy;
   }
   fs_->Remove(sav);
   return true;

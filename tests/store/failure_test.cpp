@@ -212,6 +212,46 @@ TEST_F(StoreTest, ALastSlotCutShortIsReportedNotLostSilently) {
             "Bytes stehen in TEST.MSG. Die Datei vor der Reparatur ist TEST.BAK.");
 }
 
+// A second damage is repaired with a copy of its own: the first repair's
+// copy of the file is still there.
+TEST_F(StoreTest, EachRepairKeepsItsOwnCopyOfTheFile) {
+  FileBlock* fb = Open();
+  for (int i = 1; i <= 3; ++i) ASSERT_EQ(Add(fb, "DL" + std::to_string(i)), 0);
+  fm_.reset();
+  fs_.Data("TEST.DAT")->pop_back();
+  Start();
+  fb = Open();
+  ASSERT_EQ(fm_->RecordCount(fb), 2);
+  const std::vector<std::uint8_t> first_copy = *fs_.Data("TEST.BAK");
+  ASSERT_EQ(Add(fb, "DL4"), 0);
+  fm_.reset();
+  fs_.Data("TEST.DAT")->pop_back();
+  Start();
+  fb = Open();
+  EXPECT_EQ(fm_->RecordCount(fb), 2);
+  EXPECT_EQ(*fs_.Data("TEST.BAK"), first_copy);
+  ASSERT_TRUE(fs_.Exists("TEST.BA1"));
+  const auto notes = fm_->TakeRepairNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].copy, "TEST.BA1");
+}
+
+// A repair that meets a full disk says so, and leaves the file as it was.
+TEST_F(StoreTest, ARebuildOnAFullDiskStopsWithDiskFull) {
+  FileBlock* fb = Open();
+  for (int i = 1; i <= 3; ++i) ASSERT_EQ(Add(fb, "DL" + std::to_string(i)), 0);
+  fm_.reset();
+  const std::vector<std::uint8_t> before = *fs_.Data("TEST.DAT");
+  fs_.Remove("TEST.IX");
+  Start();
+  fs_.FailWrite(1, kShortWrite, 1000);
+  fb = Open();
+  EXPECT_LT(fm_->RecordCount(fb), 0);  // the store stopped
+  ASSERT_FALSE(rec_.stops.empty());
+  EXPECT_EQ(rec_.stops[0].displayed_error, 10075);
+  EXPECT_EQ(*fs_.Data("TEST.DAT"), before);
+}
+
 TEST_F(StoreTest, DamagedFilesAreRebuiltWithoutLosingRecords) {
   FileBlock* fb = Open();
   for (int i = 0; i < 120; ++i) ASSERT_EQ(Add(fb, "DL" + std::to_string(i), 'a' + i % 4, i), 0);
