@@ -282,6 +282,7 @@ class FileManager {
   bool BulkLoad(FileBlock* fb, int key, const KeyColumn& column, const std::vector<std::int32_t>& records,
                 const std::vector<std::uint32_t>& order, PageSink& sink);
   bool Reorganise(FileBlock* fb);
+  bool AccessForOpening(FileBlock* fb, bool exclusive);
   void ReportRebuildRefusal(FileBlock* fb, const Key& key, int key_number, std::int32_t record,
                             ConstBytes bytes);
   bool BuildIndexes(FileBlock* fb);

@@ -71,21 +71,44 @@ bool FileManager::MakeRoomForHandles(FileBlock* fb) {
   return true;
 }
 
-// The first use of the files: under the exclusive access lock, so that no
-// other process is in the middle of a change, a reorganisation or a
-// creation while the files are looked at, repaired or made.
+// The access lock for the first use of the files, and what the share says
+// then; a lock already held is kept (never turned from exclusive to shared).
+bool FileManager::AccessForOpening(FileBlock* fb, bool exclusive) {
+  if (fb->access_ < (exclusive ? 2 : 1)) {
+    if (fb->access_ == 1) {  // no upgrade in place (see Access)
+      fb->share_->UnlockRange(kAccessByte);
+      fb->access_ = 0;
+    }
+    if (std::int32_t e = LockShare(fb, kAccessByte, exclusive)) return Fail(e, fb);
+    if (std::find(accessed_.begin(), accessed_.end(), fb) == accessed_.end()) accessed_.push_back(fb);
+    fb->access_ = exclusive ? 2 : 1;
+  }
+  bool in_change = false;
+  if (!ReadShare(fb, fb->seen_counter_, in_change)) return false;
+  if (in_change) fb->damaged_ = true;  // a process died in the middle of a change
+  return true;
+}
+
+// The first use of the files. Sound files are looked at under the shared
+// access lock: no other process can be in the middle of a change then, and
+// readers that hold theirs (a batch of look-ups, or one stopped in the
+// middle) do not keep a newcomer out. A change cut short, work left over,
+// a missing or damaged file is looked at again, repaired or made under the
+// exclusive lock.
 bool FileManager::OpenFiles(FileBlock* fb) {
   OpenShare(fb);
-  if (fb->share_) {
-    if (std::int32_t e = LockShare(fb, kAccessByte, true)) return Fail(e, fb);
-    if (std::find(accessed_.begin(), accessed_.end(), fb) == accessed_.end()) accessed_.push_back(fb);
-    fb->access_ = 2;
-    bool in_change = false;
-    if (!ReadShare(fb, fb->seen_counter_, in_change)) return false;
-    if (in_change) fb->damaged_ = true;  // a process died in the middle of a change
-  }
+  const auto left_over = [&] {
+    return fs_->Exists(fb->Path(".ALT")) || fs_->Exists(fb->Path(".REO")) || fs_->Exists(fb->Path(".SAV"));
+  };
+  if (fb->share_ && !AccessForOpening(fb, fb->damaged_ || left_over())) return false;
+  if (fb->share_ && fb->access_ < 2 && fb->damaged_ && !AccessForOpening(fb, true)) return false;
   RecoverInterruptedWork(fb);
-  const OpenOutcome outcome = fb->damaged_ ? OpenOutcome::kNeedsRebuild : TryOpenFiles(fb);
+  OpenOutcome outcome = fb->damaged_ ? OpenOutcome::kNeedsRebuild : TryOpenFiles(fb);
+  if (fb->share_ && fb->access_ < 2 && (outcome == OpenOutcome::kMissing || outcome == OpenOutcome::kNeedsRebuild)) {
+    if (!AccessForOpening(fb, true)) return false;
+    RecoverInterruptedWork(fb);
+    outcome = fb->damaged_ ? OpenOutcome::kNeedsRebuild : TryOpenFiles(fb);
+  }
   switch (outcome) {
     case OpenOutcome::kOpened: return HoldOpen(fb);
     case OpenOutcome::kFailed: return false;

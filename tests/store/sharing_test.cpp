@@ -224,6 +224,39 @@ TEST(SharingTest, HeldReadsKeepOthersChangesOutUntilTheyEnd) {
   ExpectClean(fs);
 }
 
+// Readers that hold their shared access (a batch of look-ups, or a program
+// stopped in the middle of one) keep no newcomer out of a sound file: its
+// first open and its reads go through at once. A change cut short is still
+// opened under the exclusive lock, which waits for them.
+TEST(SharingTest, AHeldReadKeepsNoOtherReaderOut) {
+  MemoryFileSystem fs;
+  auto a = Start(fs);
+  for (const char* call : {"DL1A", "DL1B"}) ASSERT_EQ(Add(*a, call), 0);
+  ASSERT_TRUE(a->fm->HoldReading(a->fb));
+  auto b = Start(fs);
+  b->rec.answer = false;  // "try again?" - no
+  EXPECT_EQ(Find(*b, "DL1B"), 0);
+  EXPECT_EQ(b->fm->RecordCount(b->fb), 2);
+  EXPECT_TRUE(b->rec.questions.empty());
+  // A third one holds too, and reads as well.
+  ASSERT_TRUE(b->fm->HoldReading(b->fb));
+  auto c = Start(fs);
+  c->rec.answer = false;
+  EXPECT_EQ(Find(*c, "DL1A"), 0);
+  EXPECT_TRUE(c->rec.questions.empty());
+  // Writing still waits for the readers.
+  EXPECT_EQ(Add(*c, "DL1C"), 2);
+  EXPECT_FALSE(c->rec.questions.empty());
+  a->fm->EndReading(a->fb);
+  b->fm->EndReading(b->fb);
+  c->rec.answer = true;
+  EXPECT_EQ(Add(*c, "DL1C"), 0);
+  a.reset();
+  b.reset();
+  c.reset();
+  ExpectClean(fs);
+}
+
 // A hold asked for before the first read of a fileblock just opened (the
 // lookup of a command that starts, then reads thousands of records) opens
 // the files and holds: the other process waits, and the reads are right.
