@@ -69,6 +69,8 @@ const Question* NumberQuestion(char code) {
 SetupModel::SetupModel(SetupContext ctx, bool edit_mode, bool after_logging)
     : ctx_(std::move(ctx)), edit_mode_(edit_mode), after_logging_(after_logging) {
   Open();
+  opened_from_ = controls_["eDatumvon"].text;
+  opened_to_ = controls_["eDatumbis"].text;
 }
 
 int SetupModel::TodayYear() const { return DateFromDayNumber(ctx_.clock->NowUtc().day).year; }
@@ -303,6 +305,7 @@ void SetupModel::SetText(const std::string& name, std::string_view text) {
   SetupControl& c = controls_[name];
   c.text = Text(text);
   c.invalid = false;
+  if (name == "eDatumbis") end_typed_ = true;
   if (name == "eDOK" && ctx_.contest_code == 'U') {
     PutText(Qvkk(), qvkk::kOwnDok, Cut(c.text, 13));
     EvaluateDistrictU();
@@ -480,7 +483,7 @@ bool SetupModel::SaveContestPeriod(SaveTrigger trigger) {
     c.text = i < 2 ? CompleteDate(c.text, TodayYear()) : CompleteTime(c.text);
   }
   const auto from = ParseDate(text("eDatumvon"), DateForm::kDdMmYyyy, TodayYear());
-  const auto to = ParseDate(text("eDatumbis"), DateForm::kDdMmYyyy, TodayYear());
+  auto to = ParseDate(text("eDatumbis"), DateForm::kDdMmYyyy, TodayYear());
   const auto tfrom = ParseTime(text("eZeitvon"), TimeForm::kHhMm);
   const auto tto = ParseTime(text("eZeitbis"), TimeForm::kHhMm);
   PutI32(kk, qvkk::kDateFrom.offset, from ? *from : 0);
@@ -489,6 +492,13 @@ bool SetupModel::SaveContestPeriod(SaveTrigger trigger) {
   PutI32(kk, qvkk::kTimeTo.offset, tto ? *tto : 0);
   if (!from && !Stop("eDatumvon", W("Eingabe eines Contest-Datums notwendig."), trigger)) return false;
   if (!to && !Stop("eDatumbis", W("Eingabe eines Contest-Datums notwendig."), trigger)) return false;
+  // A start typed past an end nobody typed takes the end along, as leaving
+  // the start field does (a save may come before that field was left).
+  if (from && to && *to < *from && !end_typed_) {
+    StartDateMoved(opened_from_);
+    to = ParseDate(text("eDatumbis"), DateForm::kDdMmYyyy, TodayYear());
+    PutI32(kk, qvkk::kDateTo.offset, to ? *to : 0);
+  }
   // A period that ends before it starts, or a time that is none, would
   // leave every contact outside the contest without a word.
   if (from && to && *to < *from &&

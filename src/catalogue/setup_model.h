@@ -114,6 +114,9 @@ class SetupModel {
   bool Stop(const std::string& control, std::string_view message, SaveTrigger trigger);
   void StartDateMoved(const Text& before);
   bool StepPastLeftovers();
+  // The period as the dialog opened, and whether the operator typed an end.
+  Text opened_from_, opened_to_;
+  bool end_typed_ = false;
   const Text& Typed(const char* control);
   // The steps of a save.
   bool SaveNameAndPlace(SaveTrigger trigger);

@@ -403,3 +403,29 @@ TEST_F(SetupTest, TheStationDescriptionIsReplacedInOneStepAndAFailureKeepsTheOld
 
 }  // namespace
 }  // namespace vek::testing
+
+namespace vek::testing {
+namespace {
+
+// The period as typed: a start past an end nobody typed takes the end along,
+// even when the save comes before the start field was left; an end typed
+// before the start is refused, saying so.
+TEST_F(SetupTest, AStartPastTheEndMovesItAndATypedEndBeforeTheStartIsRefused) {
+  {
+    SetupModel m = New();
+    m.SetText("eDatumvon", "01.02.2010");
+    EXPECT_EQ(TypeNewLog(m, "Moved"), SetupResult::kClosed);
+    EXPECT_EQ(m.control("eDatumbis").text, "02.02.2010");  // the contest's two days kept
+  }
+  SetupModel m = New();
+  m.SetText("eDatumvon", "01.02.2010");
+  m.SetText("eDatumbis", "31.01.2010");
+  EXPECT_EQ(TypeNewLog(m, "Refused"), SetupResult::kOpen);
+  EXPECT_EQ(port_.Messages().back(), "Das Contest-Ende liegt vor dem Contest-Beginn.");
+  EXPECT_EQ(m.focus(), "eDatumbis");
+  m.SetText("eDatumbis", "01.02.2010");
+  EXPECT_EQ(m.Finish(), SetupResult::kClosed);
+}
+
+}  // namespace
+}  // namespace vek::testing
