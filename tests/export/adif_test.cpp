@@ -420,6 +420,21 @@ TEST_F(AdifImportTest, FilesOfOtherLogbooksImportWithTheCountsTheirContentGives)
   }
 }
 
+// A file of many distinct tags (a hostile one, or a logbook's every
+// application field): each is listed once, in the order it first appears.
+TEST(AdifReadTest, ManyDistinctTagsAreListedOnceInOrder) {
+  std::string text = "<EOH>\n";
+  constexpr int kTags = 50000;
+  for (int i = 0; i < kTags; ++i) text += "<T" + std::to_string(i) + ":1>x ";
+  text += "<EOR>\n<T7:1>y <CALL:4>DL1A <EOR>\n";
+  const AdifFile f = ReadAdifRecords(text);
+  ASSERT_EQ(f.records.size(), 2u);
+  ASSERT_EQ(f.tags.size(), static_cast<std::size_t>(kTags) + 1);
+  EXPECT_EQ(f.tags.front(), "T0");
+  EXPECT_EQ(f.tags[kTags - 1], "T" + std::to_string(kTags - 1));
+  EXPECT_EQ(f.tags.back(), "CALL");
+}
+
 TEST_F(AdifImportTest, MissingAndOversizedFilesAreRefusedWithAMessage) {
   EntrySession& s = OpenG();
   AdifImport import(s);
