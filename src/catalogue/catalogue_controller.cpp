@@ -1,9 +1,7 @@
 #include "catalogue/catalogue_controller.h"
 
-#include <cctype>
-
 #include <algorithm>
-
+#include <cctype>
 #include <cstdio>
 
 #include "base/cp1252.h"
@@ -204,9 +202,8 @@ bool CatalogueController::RestoreEntry(std::int32_t number, char code, const Tex
 
 void CatalogueController::OfferLogsWithoutEntry() {
   for (const std::int32_t number : LogsWithoutEntry()) {
-    char file[16];
-    std::snprintf(file, sizeof file, "QVLK%04d", static_cast<int>(number));
-    const Text question = english_ ? Text("The log data set ") + file + " has no entry in the catalogue. Take it back in?"
+    const std::string file = LogDataSetName(number);
+    const Text question = english_ ? "The log data set " + file + " has no entry in the catalogue. Take it back in?"
                                    : W("Die Log-Datei ") + file +
                                          W(" hat keinen Eintrag im Katalog (etwa nach einem Schaden). "
                                            "Wieder in den Katalog aufnehmen?");

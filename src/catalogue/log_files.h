@@ -3,8 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace vek {
+
+// The name of log `number`'s data set: "QVLK" and four digits.
+inline std::string LogDataSetName(std::int32_t number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "QVLK%04d", static_cast<int>(number));
+  return name;
+}
 
 class CatalogueController;
 class Clock;

@@ -11,6 +11,7 @@
 #include "base/number_picture.h"
 #include "catalogue/catalogue_records.h"
 #include "catalogue/date_time_completion.h"
+#include "catalogue/log_files.h"
 #include "refdata/bands.h"
 #include "refdata/call_book.h"
 #include "store/replacing_file.h"
@@ -666,10 +667,8 @@ bool SetupModel::StepPastLeftovers() {
   store::FileManager& fm = *ctx_.fm;
   std::int32_t number = GetI32(Qvkk(), qvkk::kLogNumber.offset);
   const auto taken = [&](std::int32_t n) {
-    char file[16];
-    std::snprintf(file, sizeof file, "QVLK%04d.DAT", static_cast<int>(n));
     store::KeepRecordBuffer keep(fm, ctx_.qvkz);
-    return fm.file_system().Exists(file) || fm.FindKey(ctx_.qvkz, 1, store::LongToKey(n)) == 0;
+    return fm.file_system().Exists(LogDataSetName(n) + ".DAT") || fm.FindKey(ctx_.qvkz, 1, store::LongToKey(n)) == 0;
   };
   const std::int32_t first = number;
   while (taken(number) && number < 9998) ++number;

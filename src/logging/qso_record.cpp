@@ -1,5 +1,7 @@
 #include "logging/qso_record.h"
 
+#include "catalogue/log_files.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -73,11 +75,7 @@ constexpr store::KeyShape kShapes[kKeyCount] = {
     {6, true},  {6, true},  {9, true},  {7, true},  {7, true}, {6, true},  {3, true}, {3, true}, {7, true}};
 }  // namespace
 
-std::string LogFileName(std::int32_t n) {
-  char name[16];
-  std::snprintf(name, sizeof name, "QVLK%04d", n);
-  return name;
-}
+std::string LogFileName(std::int32_t n) { return LogDataSetName(n); }
 
 std::string OldLogFileName(std::int32_t n) {
   char name[16];

@@ -154,8 +154,6 @@ class PosixFileSystem final : public OsFileSystem {
   }
 
   std::optional<PathFacts> Facts(const std::string& path) override {
-    PathFacts f;
-    struct stat st;
     const auto real = [](const std::string& p) -> std::string {
       char* r = ::realpath(p.c_str(), nullptr);
       if (!r) return {};
@@ -163,8 +161,17 @@ class PosixFileSystem final : public OsFileSystem {
       std::free(r);
       return out;
     };
-    const std::size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    // A name whose folder exists but which does not: the real folder and the name.
+    const auto in_real_folder = [&](const std::string& p) {
+      const std::size_t slash = p.find_last_of('/');
+      const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+      const std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+      std::string folder = real(dir);
+      if (folder.empty()) folder = dir;
+      return (folder == "/" ? std::string() : folder) + "/" + base;
+    };
+    PathFacts f;
+    struct stat st;
     f.exists = ::stat(path.c_str(), &st) == 0;
     if (f.exists) {
       f.regular = S_ISREG(st.st_mode);
@@ -172,21 +179,15 @@ class PosixFileSystem final : public OsFileSystem {
       f.writable = (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
       f.resolved = real(path);
     } else {
-      // A dangling link names the file it would create.
+      // A link that names no file yet names the file it would create.
+      std::string name = path;
       char target[4096];
-      const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-      if (n > 0) {
-        target[n] = '\0';
-        const std::string t(target);
-        f.resolved = t[0] == '/' ? t : dir + "/" + t;
-        const std::size_t s2 = f.resolved.find_last_of('/');
-        const std::string rdir = real(f.resolved.substr(0, s2 == 0 ? 1 : s2));
-        if (!rdir.empty()) f.resolved = rdir + f.resolved.substr(s2);
-      } else {
-        const std::string rdir = real(dir);
-        const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-        f.resolved = (rdir.empty() ? dir : rdir == "/" ? std::string() : rdir) + "/" + base;
+      if (const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1); n > 0) {
+        const std::string t(target, static_cast<std::size_t>(n));
+        const std::size_t slash = path.find_last_of('/');
+        name = t[0] == '/' || slash == std::string::npos ? t : path.substr(0, slash + 1) + t;
       }
+      f.resolved = in_real_folder(name);
     }
     if (f.resolved.empty()) f.resolved = path;
     const std::size_t last = f.resolved.find_last_of('/');

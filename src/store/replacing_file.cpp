@@ -88,6 +88,9 @@ TargetCheck CheckReplaceTarget(OsFileSystem& fs, const std::string& path, const 
     static const char* const kStoreExtensions[] = {"DAT", "IX", "LCK", "CNT", "VAR", "SAV", "ALT", "MSG", "BAK", "NEU"};
     for (const char* e : kStoreExtensions)
       if (ext == e) check.problem = TargetProblem::kStoreFile;
+    // The later copies a repair keeps: .BA1 to .BA9.
+    if (ext.size() == 3 && ext.compare(0, 2, "BA") == 0 && ext[2] >= '1' && ext[2] <= '9')
+      check.problem = TargetProblem::kStoreFile;
     if (name == "MASTER.SCP" || name == "VEKCONTEST.INI") check.problem = TargetProblem::kStoreFile;
     if (check.problem != TargetProblem::kNone) return check;
   }
