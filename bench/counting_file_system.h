@@ -65,6 +65,7 @@ class CountingFileSystem final : public store::OsFileSystem {
       return file_->WriteAt(offset, data);
     }
     std::int32_t Size(std::uint64_t& size) override { return file_->Size(size); }
+    std::int32_t Truncate(std::uint64_t size) override { return file_->Truncate(size); }
     std::int32_t Sync() override {
       ++counts_.syncs;
       fs_.Note(id_, 0, 0, Kind::kSync);

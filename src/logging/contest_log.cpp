@@ -169,8 +169,9 @@ bool ContestLog::SetPendingRenumbering(std::int32_t number) {
 ContestLog::RenumberResult ContestLog::FillLogFromTemp(UserPort& port, MarkRebuild* marks) {
   const std::int32_t total = fm_.RecordCount(temp_);
   port.ProgressBegin("Neunummerierung", total);
-  // Emptied, or the fill would double what another program kept open.
-  bool ok = fm_.EmptyFileBlock(log_) == 0 && fm_.BeginFill(log_) == 0;
+  // Emptied where it is: other programs may have the log open, and they
+  // wait for the held access instead of seeing it half filled.
+  bool ok = fm_.EmptyInPlace(log_) == 0 && fm_.BeginFill(log_) == 0;
   std::map<char, std::int32_t> band_counter, mode_counter;
   std::int32_t done = 0;
   if (ok && marks) marks->BeginMarks();
@@ -208,26 +209,47 @@ ContestLog::RenumberResult ContestLog::RenumberLog(const ContestDefinition& d, U
   if (!log_ && !OpenContestLog()) return RenumberResult::kRebuildFailed;
   if (d.SentKind1 == kSerial || d.SentKind2 == kSerial || d.SentKind3 == kSerial) {
     // Serial numbers were sent: the numbers are part of the log and stay.
-    if (fm_.RecordCount(log_) == 0) fm_.EmptyFileBlock(log_);
+    // An empty log starts its numbers at 1 again; asked and done under one
+    // lock, as another program may be adding the first contact right now.
+    if (fm_.RecordCount(log_) == 0 && fm_.HoldChanging(log_)) {
+      if (fm_.RecordCount(log_) == 0) fm_.EmptyInPlace(log_);
+      fm_.EndChanging(log_);
+    }
     return RenumberResult::kNotNeeded;
   }
-  if (!OpenTempLog()) return RenumberResult::kTempFailed;
-  const std::int32_t pending = PendingRenumbering();
-  if (pending == number_) {
-    const RenumberResult r = FillLogFromTemp(port, marks);  // finish what was cut short
-    CloseTempLog();
-    return r;
+  // The whole renumbering is one change for every other program: a contact
+  // another program adds waits until the log is filled again (added between
+  // the copy and the emptying it would be lost), and QVLKTEMP serves one
+  // renumbering at a time. The log is always taken before QVLKTEMP.
+  if (!fm_.HoldChanging(log_)) {
+    port.Inform("Fehler beim Neuaufbau der Datenbank");
+    return RenumberResult::kRebuildFailed;
   }
+  if (!OpenTempLog() || !fm_.HoldChanging(temp_)) {
+    port.Inform(W("Fehler beim Aufbau der temporären Datenbank"));
+    CloseTempLog();
+    fm_.EndChanging(log_);
+    return RenumberResult::kTempFailed;
+  }
+  const RenumberResult r = RenumberHeld(port, marks);
+  fm_.EndChanging(temp_);
+  CloseTempLog();
+  fm_.EndChanging(log_);
+  return r;
+}
+
+ContestLog::RenumberResult ContestLog::RenumberHeld(UserPort& port, MarkRebuild* marks) {
+  const std::int32_t pending = PendingRenumbering();
+  if (pending == number_) return FillLogFromTemp(port, marks);  // finish what was cut short
   if (pending >= 0) {
     port.Inform(W("Die Neunummerierung von ") + qso::LogFileName(pending) +
                 W(" ist noch nicht abgeschlossen; dieses Log wird erst danach neu nummeriert."));
-    CloseTempLog();
     return RenumberResult::kOtherLogPending;
   }
   // Pass 1: the log in time order into QVLKTEMP, band-change entries left out.
   const std::int32_t total = fm_.RecordCount(log_);
   port.ProgressBegin("Neunummerierung", total);
-  bool ok = fm_.EmptyFileBlock(temp_) == 0 && fm_.BeginFill(temp_) == 0;
+  bool ok = fm_.EmptyInPlace(temp_) == 0 && fm_.BeginFill(temp_) == 0;
   std::int32_t done = 0;
   for (int s = ok ? fm_.FirstKey(log_, 1) : 1; s == 0 && ok; s = fm_.NextKey(log_, 1)) {
     ConstBytes r = fm_.RecordBuffer(log_);
@@ -245,13 +267,10 @@ ContestLog::RenumberResult ContestLog::RenumberLog(const ContestDefinition& d, U
   if (!ok || !SetPendingRenumbering(number_)) {
     port.Inform(W("Fehler beim Aufbau der temporären Datenbank"));
     SetPendingRenumbering(-1);
-    CloseTempLog();
     return RenumberResult::kTempFailed;
   }
   // Pass 2: the log again from QVLKTEMP.
-  const RenumberResult r = FillLogFromTemp(port, marks);
-  CloseTempLog();
-  return r;
+  return FillLogFromTemp(port, marks);
 }
 
 }  // namespace vek

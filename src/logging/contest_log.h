@@ -89,6 +89,7 @@ class ContestLog {
   std::int32_t PendingRenumbering();
   bool SetPendingRenumbering(std::int32_t number);
   RenumberResult FillLogFromTemp(UserPort& port, MarkRebuild* marks);
+  RenumberResult RenumberHeld(UserPort& port, MarkRebuild* marks);
 
   SuiteFiles& files_;
   store::FileManager& fm_;

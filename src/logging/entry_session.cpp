@@ -266,10 +266,9 @@ bool EntrySession::Open(OpenFor purpose) {
   store::FileManager& m = fm();
   store::FileBlock* fb = log_->log();
   // A renumbering cut short left the whole log in QVLKTEMP and this file
-  // partly refilled: it is emptied unread (a repair of its torn last record
-  // would only report what QVLKTEMP holds) and filled again below.
+  // partly refilled: the renumbering below empties it and fills it again,
+  // deciding under its own lock whether that is still to be done.
   const bool cut_short = log_->RenumberingCutShort();
-  if (cut_short) m.EmptyFileBlock(fb);
   const bool window = purpose == OpenFor::kWindow;
   const ContestDefinition& d = ctx_.definition;
   band_ = d.Bands[0];
@@ -806,6 +805,13 @@ void EntrySession::SaveQso() {
   // The points go in with the add: one durable write per contact.
   const int points = QsoPoints(r, totals_->context());
   PutU16(r, qso::kPoints.offset, static_cast<std::uint16_t>(points));
+  // The running numbers and the add as one change: a contact another
+  // program logs in the same moment waits instead of taking the same serial.
+  struct HeldForTheAdd {
+    store::FileManager& m;
+    store::FileBlock* fb;
+    ~HeldForTheAdd() { m.EndChanging(fb); }
+  } held{m, correction_ == 0 && m.HoldChanging(fb) ? fb : nullptr};
   if (correction_ == 0) {
     // Another program may have logged into this log since the entry was
     // cleared: the running numbers are taken anew just before the add.
@@ -828,6 +834,7 @@ void EntrySession::SaveQso() {
   if (status != 0) return;  // the store has reported it; the entry stays as typed
   r = Buffer();
   if (correction_ == 0 && !SettleSerial()) return;
+  m.EndChanging(held.fb);
   r = Buffer();
   if (!IsBandChangeEntry(r)) totals_->AddSavedContact(r, points);
   totals_->KeepEntryMultipliers();

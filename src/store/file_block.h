@@ -134,6 +134,9 @@ class FileBlock {
   std::uint64_t counted_ours_ = 0, counted_adds_ = 0, counted_flushes_ = 0, repairs_ = 0;
   int access_ = 0;                  // 0 none, 1 shared, 2 exclusive for the running operation
   bool reading_held_ = false;       // the shared access outlasts the operations (HoldReading)
+  bool changing_held_ = false;      // the exclusive access outlasts the operations (HoldChanging)
+  int held_adds_ = 0;               // what the held work did: adds, and whether anything else changed
+  bool held_other_ = false;
   bool holding_ = false;            // holds the holder byte: changes of ours are not durable yet
   bool open_held_ = false;          // holds the open byte
   bool wrote_ = false;              // the running operation has changed something

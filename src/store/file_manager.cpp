@@ -826,6 +826,45 @@ int FileManager::EmptyFileBlock(FileBlock* fb) {
   return End();
 }
 
+int FileManager::EmptyInPlace(FileBlock* fb) {
+  if (!Begin(Operation::kEmpty, fb)) return End();
+  if (fb->filling_) return Fail(kFillUnfinished, fb), End();
+  if (!EnsureOpen(fb) || !Access(fb, true) || !LockFiles(fb)) return End();
+  fb->damaged_ = false;
+  // The being-changed marks first: a crash in here leaves files that the next
+  // process repairs into some part of the old records or none, and a caller
+  // that keeps those records elsewhere (a renumbering) knows to start over.
+  bool ok = BeginChange(fb);
+  pool_->ForgetAll(fb);
+  ++fb->dat_writes_;
+  if (ok) {
+    fb->header_.highest = 0;
+    fb->header_.deleted_count = 0;
+    fb->header_.first_deleted = kNoLink;
+    if (std::int32_t e = fb->dat_->Truncate(static_cast<std::uint64_t>(fb->record_length_))) ok = Fail(e, fb);
+  }
+  ok = ok && WriteHeader(fb);
+  if (ok && fb->var_) {
+    if (std::int32_t e = fb->var_->Truncate(0)) ok = Fail(e, fb);
+    fb->var_unsynced_ = true;
+  }
+  if (ok && fb->key_count_ > 0) {
+    const std::vector<std::uint8_t> ix0 = EmptyIndexBytes(fb);
+    if (std::int32_t e = fb->ix_->Truncate(0)) ok = Fail(e, fb);
+    ok = ok && Write(fb, *fb->ix_, 0, ix0);
+    fb->ix_unsynced_ = true;
+  }
+  // The cached descriptors and sizes as the files now are.
+  ok = ok && Refresh(fb);
+  fb->changing_ = true;
+  ok = ok && !fb->damaged_ && FlushFiles(fb);
+  UnlockFiles(fb);
+  fb->current_ = -1;
+  fb->position_key_ = 0;
+  if (!ok && status_ == 0) Fail(kReorganisationFailed, fb);
+  return End();
+}
+
 int FileManager::ReplaceFiles(FileBlock* fb, FileBlock* work) {
   if (!Begin(Operation::kEmpty, fb)) return End();
   CloseFiles(work, true);

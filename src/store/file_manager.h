@@ -68,7 +68,7 @@ namespace vek::store {
 enum class Operation : std::uint16_t {
   kNone = 0, kInit, kOpen, kClose, kDefineKey, kSetAutoNumber, kAdd, kPut, kDelete,
   kFind, kSearch, kFirst, kLast, kNext, kPrev, kCount, kEmpty, kFindOpen, kFlush, kRebuild,
-  kFill,
+  kFill, kHold,
 };
 
 struct FailureEntry {
@@ -198,6 +198,20 @@ class FileManager {
   bool HoldReading(FileBlock* fb);
   void EndReading(FileBlock* fb);
   bool ReadingHeld(const FileBlock* fb) const { return fb && fb->reading_held_; }
+  // A piece of work made of many operations that no other process may see
+  // half done (a renumbering empties a log and fills it again) keeps the
+  // exclusive access from HoldChanging to EndChanging; other processes wait
+  // for it as for one long change. Several fileblocks held at once are
+  // always taken in the same order by every caller, or two processes could
+  // wait for each other.
+  bool HoldChanging(FileBlock* fb);
+  void EndChanging(FileBlock* fb);
+  // Cuts the files back to an empty fileblock where they are, under the
+  // exclusive access: unlike EmptyFileBlock it never waits for other
+  // processes to close them (they find the change through the change counter
+  // and drop what they cached). A change another process left cut short is
+  // not repaired first: everything it concerned goes.
+  int EmptyInPlace(FileBlock* fb);
   // Puts the files of `work` (a fileblock of the same layout, closed here)
   // in the place of fb's, once nobody else has fb's files open; fb's old
   // files are gone afterwards. Class 2 while another process holds them.
@@ -278,6 +292,7 @@ class FileManager {
   void RecoverInterruptedWork(FileBlock* fb);
   bool Rebuild(FileBlock* fb);
   bool WriteEmptyIndex(FileBlock* fb);
+  std::vector<std::uint8_t> EmptyIndexBytes(FileBlock* fb) const;
   class PageSink;
   bool BulkLoad(FileBlock* fb, int key, const KeyColumn& column, const std::vector<std::int32_t>& records,
                 const std::vector<std::uint32_t>& order, PageSink& sink);

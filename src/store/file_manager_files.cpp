@@ -550,7 +550,7 @@ bool FileManager::Rebuild(FileBlock* fb) {
   return true;
 }
 
-bool FileManager::WriteEmptyIndex(FileBlock* fb) {
+std::vector<std::uint8_t> FileManager::EmptyIndexBytes(FileBlock* fb) const {
   std::int64_t size = 0;
   for (int k = 1; k <= fb->key_count_; ++k) size += PageSize(fb->keys_[k].length);
   std::vector<std::uint8_t> ix0(static_cast<std::size_t>(size), 0);
@@ -562,6 +562,11 @@ bool FileManager::WriteEmptyIndex(FileBlock* fb) {
     EncodeDescriptor(d, std::span<std::uint8_t, kDescriptorSize>(ix0.data() + at, kDescriptorSize));
     at += d.page_size;
   }
+  return ix0;
+}
+
+bool FileManager::WriteEmptyIndex(FileBlock* fb) {
+  const std::vector<std::uint8_t> ix0 = EmptyIndexBytes(fb);
   std::int32_t error = 0;
   auto ix = fs_->Open(fb->Path(".IX"), true, error);
   if (!ix) return Fail(error, fb);

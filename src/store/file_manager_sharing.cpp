@@ -97,6 +97,7 @@ bool FileManager::Access(FileBlock* fb, bool exclusive) {
     return true;
   }
   if (!exclusive) return Access(fb, true);
+  if (operation_ == Operation::kEmpty) return true;  // all of it goes: nothing to repair
   return RepairInPlace(fb);
 }
 
@@ -121,7 +122,14 @@ void FileManager::ReleaseAccess(FileBlock* fb) {
 void FileManager::ReleaseAllAccess() {
   std::vector<FileBlock*> held;
   for (FileBlock* fb : accessed_) {
-    if ((fb->reading_held_ && fb->access_ == 1) || (fb->filling_ && fb->access_ == 2)) {
+    if (fb->changing_held_ && fb->access_ == 2) {
+      if (operation_ == Operation::kAdd && status_ == 0)
+        ++fb->held_adds_;
+      else if (operation_ == Operation::kPut || operation_ == Operation::kDelete || operation_ == Operation::kAdd ||
+               operation_ == Operation::kEmpty || operation_ == Operation::kFill || operation_ == Operation::kRebuild)
+        fb->held_other_ = true;
+    }
+    if ((fb->reading_held_ && fb->access_ == 1) || ((fb->filling_ || fb->changing_held_) && fb->access_ == 2)) {
       held.push_back(fb);
       continue;
     }
@@ -153,6 +161,36 @@ bool FileManager::HoldReading(FileBlock* fb) {
   }
   fb->reading_held_ = true;
   return true;
+}
+
+bool FileManager::HoldChanging(FileBlock* fb) {
+  if (!fb || stopped_) return false;
+  if (fb->changing_held_) return true;
+  if (fb->reading_held_) EndReading(fb);  // no upgrade in place (see Access)
+  Begin(Operation::kHold, fb);
+  fb->held_adds_ = 0;
+  fb->held_other_ = false;
+  const bool ok = EnsureOpen(fb) && (!fb->share_ || Access(fb, true));
+  fb->changing_held_ = ok && fb->share_ != nullptr;
+  End();
+  return ok;
+}
+
+void FileManager::EndChanging(FileBlock* fb) {
+  if (!fb || !fb->changing_held_) return;
+  fb->changing_held_ = false;
+  if (fb->access_ == 0 || !fb->share_) return;
+  const int status = status_;
+  const std::int32_t error = error_;
+  const Operation operation = operation_;
+  // Counted as one add when that is all it was (a stored count then stays
+  // good for the program that made it).
+  const bool one_add = fb->held_adds_ == 1 && !fb->held_other_;
+  operation_ = one_add ? Operation::kAdd : Operation::kHold;
+  status_ = one_add ? 0 : status_;
+  ReleaseAccess(fb);  // what the held work wrote is counted now
+  status_ = status, error_ = error, operation_ = operation;
+  accessed_.erase(std::remove(accessed_.begin(), accessed_.end(), fb), accessed_.end());
 }
 
 void FileManager::EndReading(FileBlock* fb) {

@@ -54,6 +54,11 @@ class MemoryFile final : public OsFile {
     return 0;
   }
 
+  std::int32_t Truncate(std::uint64_t size) override {
+    if (!fs_->crashed_ && node_->data.size() > size) node_->data.resize(size);
+    return 0;
+  }
+
   std::int32_t Sync() override {
     ++fs_->syncs_;
     if (!fs_->crashed_) node_->durable = node_->data;

@@ -85,6 +85,12 @@ class PosixFile final : public OsFile {
     return 0;
   }
 
+  std::int32_t Truncate(std::uint64_t size) override {
+    while (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+      if (errno != EINTR) return ErrorOf(errno, path_);
+    return 0;
+  }
+
   std::int32_t Sync() override {
     if (::fdatasync(fd_) != 0) return ErrorOf(errno, path_);
     return 0;

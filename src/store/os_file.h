@@ -26,6 +26,9 @@ class OsFile {
   virtual IoResult ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
   virtual IoResult WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) = 0;
   virtual std::int32_t Size(std::uint64_t& size) = 0;
+  // Cuts the file back to `size` bytes (an emptying in place keeps the file
+  // that other programs have open).
+  virtual std::int32_t Truncate(std::uint64_t size) = 0;
   // Makes everything written so far durable (fdatasync).
   virtual std::int32_t Sync() = 0;
   // Exclusive lock for the duration of one changing operation; another

@@ -1258,6 +1258,84 @@ TEST_F(CliCatalogueTest, ARenumberingKilledAnywhereIsFinishedBeforeAnyCommandRea
 
 }  // namespace
 
+// ---------------------------------------------------------------- parallel writers on a renumbering log
+
+namespace {
+
+// Calls of a csv export, one per row (rows start with the date).
+std::vector<std::string> CsvCalls(const std::string& text) {
+  std::vector<std::string> calls;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] < '0' || line[0] > '9') continue;
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ';');) fields.push_back(cell);
+    if (fields.size() > 2) calls.push_back(fields[2]);
+  }
+  return calls;
+}
+
+// Two companions adding to a log that renumbers at every change while a
+// third deletes its first contact again and again: every contact reported
+// saved and not reported deleted is in the log once, every command gets its
+// turn (none waits for another until it gives up), and the files check clean.
+TEST_F(CliCatalogueTest, TwoWritersAndADeleterOnARenumberingLogLoseNothing) {
+  ASSERT_EQ(In("new-log --code c --name W --class 1 --call DL1ABC --locator JO31AA --dok N01 "
+               "--date-from 01.03.2026 --postcode-town '1 X' --yes").exit_code, 0);
+  for (int i = 0; i < 6; ++i)
+    ASSERT_EQ(In("add-qso 1 --call DL9AA" + std::string(1, static_cast<char>('A' + i)) +
+                 " --date 01.03.2026 --time 19:00:0" + std::to_string(i) + " --mode SSB").exit_code, 0);
+  constexpr int kEach = 12, kDeletes = 6;
+  const std::string cli = std::string(VEK_CLI_PATH) + " --data-dir " + dir_;
+  std::string script;
+  for (int w = 1; w <= 2; ++w) {
+    // Writer 1 logs in time order, writer 2 back in time: both ends of the log move.
+    const std::string minute = w == 1 ? "$((10+i))" : "$((50-i))";
+    script += "( for i in $(seq 1 " + std::to_string(kEach) + "); do " + cli + " add-qso 1 --call DL" +
+              std::to_string(w) + "B$(printf \\\\$(printf %o $((64+i)))) --date 01.03.2026 --time 19:" + minute +
+              " --mode SSB --json; echo; done > " + dir_ + "/out" + std::to_string(w) + " 2>/dev/null ) & ";
+  }
+  script += "( for i in $(seq 1 " + std::to_string(kDeletes) + "); do " + cli +
+            " delete-qso 1 1 --yes --json; echo; sleep 0.1; done > " + dir_ + "/deleted 2>/dev/null ) & wait";
+  ASSERT_EQ(std::system(("bash -c '" + script + "'").c_str()), 0);
+
+  std::multiset<std::string> expected{"DL9AAA", "DL9AAB", "DL9AAC", "DL9AAD", "DL9AAE", "DL9AAF"};
+  for (int w = 1; w <= 2; ++w) {
+    std::ifstream in(dir_ + "/out" + std::to_string(w));
+    int saved = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty()) continue;
+      const auto j = nlohmann::json::parse(line);
+      ASSERT_EQ(j.value("saved", false), true) << line;
+      expected.insert(j["call"].get<std::string>());
+      ++saved;
+    }
+    EXPECT_EQ(saved, kEach) << "writer " << w;
+  }
+  int deletes = 0;
+  std::ifstream deleted(dir_ + "/deleted");
+  for (std::string line; std::getline(deleted, line);) {
+    if (line.empty()) continue;
+    const auto j = nlohmann::json::parse(line);
+    ASSERT_EQ(j.value("deleted", false), true) << line;
+    const auto at = expected.find(j["call"].get<std::string>());
+    ASSERT_NE(at, expected.end()) << "deleted twice or never logged: " << line;
+    expected.erase(at);
+    ++deletes;
+  }
+  EXPECT_EQ(deletes, kDeletes);
+
+  ASSERT_EQ(In("export csv 1 --out " + dir_ + "/log.csv").exit_code, 0);
+  const std::vector<std::string> calls = CsvCalls(ReadFile(dir_ + "/log.csv"));
+  EXPECT_EQ(std::multiset<std::string>(calls.begin(), calls.end()), expected);
+  EXPECT_EQ(In("check QVLK0001").exit_code, 0);
+  const auto totals = nlohmann::json::parse(In("totals 1 --json").out);
+  EXPECT_EQ(totals["qsos"], static_cast<int>(expected.size()));
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- a catalogue that lost an entry
 
 namespace {

@@ -319,5 +319,38 @@ TEST(SharingTest, AWalkReadsWhatWasChangedAheadOfIt) {
   EXPECT_EQ(seen.back(), 149);
 }
 
+// A piece of work held as one change: another process neither reads nor
+// writes half of it, and an emptying in place needs nobody to close the
+// files - the other process, whose files stay open, finds the emptied
+// fileblock and adds to it as to any other.
+TEST(SharingTest, AHeldChangeIsSeenWholeAndAnEmptyingInPlaceWaitsForNobody) {
+  MemoryFileSystem fs;
+  auto a = Start(fs), b = Start(fs);
+  for (const char* call : {"DL1A", "DL1B", "DL1C"}) ASSERT_EQ(Add(*a, call), 0);
+  ASSERT_EQ(Find(*b, "DL1B"), 0);  // b has the files open and their pages cached
+  ASSERT_TRUE(a->fm->HoldChanging(a->fb));
+  ASSERT_EQ(a->fm->EmptyInPlace(a->fb), 0);
+  ASSERT_EQ(Add(*a, "DL2A"), 0);
+  b->rec.answer = false;  // "try again?" - no
+  EXPECT_EQ(Find(*b, "DL1B"), 2);
+  EXPECT_EQ(Add(*b, "DL2B"), 2);
+  EXPECT_FALSE(b->rec.questions.empty());
+  a->fm->EndChanging(a->fb);
+  b->rec.answer = true;
+  EXPECT_EQ(Find(*b, "DL1B"), 1);  // gone, not read from what b had cached
+  EXPECT_EQ(Find(*b, "DL2A"), 0);
+  EXPECT_EQ(b->fm->RecordCount(b->fb), 1);
+  ASSERT_EQ(Add(*b, "DL2B"), 0);
+  EXPECT_EQ(a->fm->RecordCount(a->fb), 2);
+  EXPECT_EQ(Find(*a, "DL2B"), 0);
+  // The record file is cut back, not only marked: the old records cannot come
+  // back through a later reorganisation.
+  const std::vector<std::uint8_t>& dat = *fs.Data("LOG.DAT");
+  EXPECT_EQ(std::search(dat.begin(), dat.end(), std::begin("DL1C"), std::end("DL1C") - 1), dat.end());
+  a.reset();
+  b.reset();
+  ExpectClean(fs);
+}
+
 }  // namespace
 }  // namespace vek::store::testing
