@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/cp1252.h"
+#include "store/store_start.h"
 
 namespace vek::cli {
 
@@ -106,6 +107,7 @@ std::string UserPath(const std::string& typed) {
 void ReleaseStore(store::FileManager& fm) {
   StoreTrouble& t = Trouble();
   for (auto& note : fm.TakeRepairNotes()) t.unreported.push_back(std::move(note));
+  for (const auto& d : fm.TakeDisagreements()) t.disagreements.push_back(store::DisagreementText(d, false));
   if (t.fm == &fm) t.fm = nullptr;
 }
 
@@ -149,8 +151,17 @@ int Output::Abort(std::string_view message) {
 
 void Output::Print(std::ostream& out) {
   StoreTrouble& t = Trouble();
-  if (t.fm)
+  if (t.fm) {
     for (auto& note : t.fm->TakeRepairNotes()) t.unreported.push_back(std::move(note));
+    for (const auto& d : t.fm->TakeDisagreements()) t.disagreements.push_back(store::DisagreementText(d, false));
+  }
+  if (!t.disagreements.empty() && !object_.contains("disagreements")) {
+    for (const std::string& text : t.disagreements) {
+      std::cerr << "error: " << text << "\n";
+      object_["disagreements"].push_back(text);
+      lines_ += "disagreement: " + text + "\n";
+    }
+  }
   {
     for (auto& note : t.unreported) {
       std::string text = note.file_name + ": " + std::to_string(note.records_dropped) +

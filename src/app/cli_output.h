@@ -53,9 +53,12 @@ struct StoreTrouble {
   std::optional<store::StopReport> stop;
   std::vector<store::FileManager::RepairNote> repairs;
   std::vector<store::FileManager::RepairNote> unreported;  // of a store that ended before the report
+  std::vector<std::string> disagreements;  // records and index that disagree, as told
   std::string given_up;  // the file another program held for longer than the companion waits
   // Whatever the command concluded, its exit code is 1 after these.
-  bool Serious() const { return stop.has_value() || !repairs.empty() || !given_up.empty(); }
+  bool Serious() const {
+    return stop.has_value() || !repairs.empty() || !given_up.empty() || !disagreements.empty();
+  }
 };
 StoreTrouble& Trouble();
 // The folder the companion was started in, before --data-dir changed it:

@@ -93,6 +93,10 @@ OutputOutcome WriteFile(OutputKind kind, const ExportInputs& in, const std::stri
   if (kind == OutputKind::kAdif)
     options.adif_rst_only = in.contest_code == 'A' || port.AskYesNo(AdifReportQuestion());
   bool produced = false;
+  // Records that do not agree with their index make no output: what the file
+  // would hold is not the log.
+  const auto disagreements = [&] { return in.files ? in.files->fm().DisagreementsFound() : 0; };
+  const std::uint64_t disagreements_before = disagreements();
   {
     OpenLog log(in);
     EdiHeader header = EdiHeader::For(in);
@@ -107,6 +111,14 @@ OutputOutcome WriteFile(OutputKind kind, const ExportInputs& in, const std::stri
   }
   outcome.lines = sink.lines();
   outcome.bytes = sink.bytes();
+  if (disagreements() != disagreements_before) {
+    sink.Abandon();
+    port.Inform("Die Datei " + shown +
+                W(" wurde nicht geschrieben: die Datensätze des Logs passen nicht zu seinem Index. "
+                  "Eine vorhandene Datei dieses Namens bleibt unverändert."));
+    outcome.result = OutputResult::kFailed;
+    return outcome;
+  }
   if (!sink.Good() || !sink.Commit()) {
     port.Inform("Die Datei " + shown +
                 W(" konnte nicht vollständig geschrieben werden (Datenträger voll oder nicht beschreibbar). "

@@ -90,6 +90,7 @@ store::FileBlockSpec LogSpec(std::int32_t log_number, const SuffixTable* suffixe
   s.keys.assign(std::begin(kShapes), std::end(kShapes));
   const SuffixTable* table = suffixes ? suffixes : &BuiltInSuffixTable();
   s.builder = [table](ConstBytes r, int k) { return BuildQsoKey(r, k, *table); };
+  for (int k : {2, 6, 9}) s.keys[static_cast<std::size_t>(k - 1)].checked_on_read = false;  // the base call
   s.auto_number_key = 4;
   s.flush_after_write = true;
   return s;
@@ -106,6 +107,7 @@ store::FileBlockSpec OldLogSpec(std::int32_t log_number) {
     std::copy(r.begin(), r.begin() + std::min<std::size_t>(r.size(), 194), full);
     return BuildQsoKey(ConstBytes(full, kLength), k);
   };
+  for (int k : {2, 6, 9}) s.keys[static_cast<std::size_t>(k - 1)].checked_on_read = false;
   s.auto_number_key = 4;
   return s;
 }

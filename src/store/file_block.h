@@ -28,6 +28,7 @@ struct KeyDefinition {
   bool defined = false;
   int length = 0;
   bool duplicates = false;
+  bool checked_on_read = true;  // a record read through the key must build it again
   int auto_number_offset = -1;  // offset of a 32-bit field in the record, -1 for none
 };
 

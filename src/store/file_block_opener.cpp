@@ -19,8 +19,10 @@ FileBlock* FileBlockOpener::Open(const FileBlockSpec& spec) {
   fb = fm_.OpenFileBlock(spec.file_name, spec.file_name, spec.record_length, buffer_length, nullptr,
                          static_cast<int>(spec.keys.size()), spec.builder, 32, true, spec.variable_length);
   if (!fb) return nullptr;
-  for (std::size_t k = 0; k < spec.keys.size() && fm_.Status() == 0; ++k)
+  for (std::size_t k = 0; k < spec.keys.size() && fm_.Status() == 0; ++k) {
     fm_.DefineKey(fb, static_cast<int>(k) + 1, spec.keys[k].length, spec.keys[k].duplicates);
+    if (!spec.keys[k].checked_on_read) fm_.UncheckedOnRead(fb, static_cast<int>(k) + 1);
+  }
   if (fm_.Status() == 0 && spec.auto_number_key > 0)
     fm_.SetAutoNumber(fb, spec.auto_number_key, spec.auto_number_offset);
   if (fm_.Status() != 0) {

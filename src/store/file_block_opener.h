@@ -14,6 +14,10 @@ namespace vek::store {
 struct KeyShape {
   int length = 0;
   bool duplicates = false;
+  // False for a key built with something besides the record's bytes (a table
+  // the station may change): its entries may differ from a key made today
+  // without either being wrong.
+  bool checked_on_read = true;
 };
 
 struct FileBlockSpec {

@@ -281,8 +281,23 @@ int FileManager::DefineKey(FileBlock* fb, int key, int length, bool duplicates) 
   if (!Begin(Operation::kDefineKey, fb)) return End();
   if (key < 1 || key > fb->key_count_) return Fail(kKeyNumberOutOfRange, fb, key), End();
   if (length < 1 || length > static_cast<int>(kMaxKeyLength)) return Fail(kBadKeyDefinition, fb, key), End();
-  fb->keys_[key] = {true, length, duplicates, fb->keys_[key].auto_number_offset};
+  KeyDefinition& d = fb->keys_[key];
+  d.defined = true;
+  d.length = length;
+  d.duplicates = duplicates;
+  d.checked_on_read = true;
   return End();
+}
+
+void FileManager::NoteDisagreement(Disagreement d) {
+  ++disagreements_found_;
+  for (const Disagreement& known : disagreements_)
+    if (known.file_name == d.file_name && known.error == d.error) return;  // one of a kind per file is enough
+  disagreements_.push_back(std::move(d));
+}
+
+void FileManager::UncheckedOnRead(FileBlock* fb, int key) {
+  if (fb && key >= 1 && key <= fb->key_count_) fb->keys_[key].checked_on_read = false;
 }
 
 int FileManager::SetAutoNumber(FileBlock* fb, int key, std::size_t field_offset) {
@@ -601,6 +616,13 @@ bool FileManager::Land(FileBlock* fb, int key, const Entry& e, bool walking) {
   if (!ReadRecord(fb, e.record, record, walking)) return false;
   // An entry that points at a deleted slot means the index is damaged.
   if (GetI32(record, 0) != 0) return Damage(fb, key, e.record);
+  // A record that does not carry the key it was found under was overwritten
+  // (a zeroed page) or belongs to other files (a record file swapped): what
+  // it holds is no answer, and a rebuild from it would keep the damage.
+  if (fb->keys_[key].checked_on_read && BuildKey(fb, record, key) != e.key) {
+    NoteDisagreement({fb->file_name_, kRecordNotAsIndexed, 0, 0, e.record});
+    return Fail(kRecordNotAsIndexed, fb, key, e.record);
+  }
   std::copy(record.begin(), record.end(), fb->buffer_);
   std::swap(fb->last_read_, record);
   fb->current_ = e.record;
@@ -906,13 +928,18 @@ int FileManager::RebuildFileBlock(FileBlock* fb) {
   CloseFiles(fb, true);
   fb->current_ = -1;  // record numbers change: there is no current record afterwards
   fb->position_key_ = 0;
+  // Asked for: what the record file holds is taken as the log, even when
+  // its index remembers more.
+  rebuild_asked_ = true;
   if (status_ <= 2 && fs_->Exists(fb->Path(".DAT"))) {
     OpenShare(fb);
-    if (fb->share_ && !Access(fb, true)) return End();
-    if (RebuildWhereSafe(fb) && !fb->FilesOpen()) EnsureOpen(fb);
+    if (!fb->share_ || Access(fb, true)) {
+      if (RebuildWhereSafe(fb) && !fb->FilesOpen()) EnsureOpen(fb);
+    }
   } else if (status_ <= 2) {
     EnsureOpen(fb);
   }
+  rebuild_asked_ = false;
   return End();
 }
 

@@ -54,6 +54,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
@@ -198,6 +199,8 @@ class FileManager {
   bool HoldReading(FileBlock* fb);
   void EndReading(FileBlock* fb);
   bool ReadingHeld(const FileBlock* fb) const { return fb && fb->reading_held_; }
+  // Records read through this key are not held against it (see KeyShape).
+  void UncheckedOnRead(FileBlock* fb, int key);
   // A piece of work made of many operations that no other process may see
   // half done (a renumbering empties a log and fills it again) keeps the
   // exclusive access from HoldChanging to EndChanging; other processes wait
@@ -253,6 +256,18 @@ class FileManager {
   // The repairs since the last call, each once; repairs that lost nothing
   // are left out.
   std::vector<RepairNote> TakeRepairNotes();
+  // Records and index that disagree (kRecordsMissing, kRecordNotAsIndexed):
+  // nothing was changed, the operation failed; each finding is told once.
+  // `found` counts them all, so a caller can tell whether a piece of work
+  // (an output read from a log) met one.
+  struct Disagreement {
+    std::string file_name;
+    std::int32_t error = 0;
+    std::int64_t listed = 0, room = 0;  // kRecordsMissing: index entries, record slots
+    std::int32_t record = 0;             // kRecordNotAsIndexed: the slot read
+  };
+  std::vector<Disagreement> TakeDisagreements() { return std::exchange(disagreements_, {}); }
+  std::uint64_t DisagreementsFound() const { return disagreements_found_; }
 
   void SetErrorLogName(std::string name) { error_log_ = std::move(name); }
   const std::string& error_log_name() const { return error_log_; }
@@ -292,6 +307,7 @@ class FileManager {
   void RecoverInterruptedWork(FileBlock* fb);
   bool Rebuild(FileBlock* fb);
   bool WriteEmptyIndex(FileBlock* fb);
+  bool RecordsMissing(FileBlock* fb);
   std::vector<std::uint8_t> EmptyIndexBytes(FileBlock* fb) const;
   class PageSink;
   bool BulkLoad(FileBlock* fb, int key, const KeyColumn& column, const std::vector<std::int32_t>& records,
@@ -417,6 +433,10 @@ class FileManager {
   bool rebuilding_ = false;  // a marked record file is opened on purpose
   std::vector<FileBlock*> accessed_;  // fileblocks whose access lock the running operation holds
   std::vector<RepairNote> repairs_;
+  std::vector<Disagreement> disagreements_;
+  std::uint64_t disagreements_found_ = 0;
+  bool rebuild_asked_ = false;  // RebuildFileBlock: the record file is taken as it is
+  void NoteDisagreement(Disagreement d);
 };
 
 // Keeps a fileblock's record buffer for its owner while a search moves it:

@@ -109,6 +109,13 @@ bool FileManager::OpenFiles(FileBlock* fb) {
     RecoverInterruptedWork(fb);
     outcome = fb->damaged_ ? OpenOutcome::kNeedsRebuild : TryOpenFiles(fb);
   }
+  // The index is made from the records and could be made again, but it
+  // remembers how many there were: a record file that has fewer slots than
+  // its index lists entries was emptied, cut or replaced, and making the
+  // files anew would make that loss final without a word.
+  if (outcome == OpenOutcome::kMissing || outcome == OpenOutcome::kNeedsRebuild) {
+    if (RecordsMissing(fb)) return Fail(kRecordsMissing, fb);
+  }
   switch (outcome) {
     case OpenOutcome::kOpened: return HoldOpen(fb);
     case OpenOutcome::kFailed: return false;
@@ -129,6 +136,33 @@ bool FileManager::OpenFiles(FileBlock* fb) {
   if (fb->FilesOpen()) return HoldOpen(fb);  // repaired in place
   if (TryOpenFiles(fb) == OpenOutcome::kOpened) return HoldOpen(fb);
   return status_ > 0 ? false : Fail(kIndexHeaderBad, fb);
+}
+
+bool FileManager::RecordsMissing(FileBlock* fb) {
+  if (fb->key_count_ < 1 || rebuild_asked_) return false;
+  std::int32_t error = 0;
+  auto ix = fs_->Open(fb->Path(".IX"), false, error);
+  if (!ix) return false;
+  std::array<std::uint8_t, kDescriptorSize> bytes;
+  if (ix->ReadAt(0, bytes).bytes < bytes.size()) return false;
+  const Descriptor d = DecodeDescriptor(bytes);
+  const int e = d.entries_per_page;
+  // Only a descriptor that looks like one is believed.
+  if (e < 3 || e > kEntriesPerPage || d.page_size <= 6 || (d.page_size - 6) % e != 0 || d.entry_count <= 0 ||
+      (d.page_size - 6) / e - 9 != fb->keys_[1].length)
+    return false;
+  std::uint64_t dat_size = 0;
+  auto dat = fs_->Open(fb->Path(".DAT"), false, error);
+  if (dat && dat->Size(dat_size) != 0) return false;
+  // A change cut short by a crash is the repair's to mend, and so is a last
+  // record cut short (its bytes go to the report): both are counted as there.
+  std::array<std::uint8_t, kDatHeaderSize> raw{};
+  if (dat && dat->ReadAt(0, raw).bytes == raw.size() && DecodeDatHeader(raw).being_changed) return false;
+  const auto L = static_cast<std::uint64_t>(fb->record_length_);
+  const std::uint64_t slots = dat_size < L ? 0 : (dat_size + L - 1) / L - 1;
+  if (static_cast<std::uint64_t>(d.entry_count) <= slots) return false;
+  NoteDisagreement({fb->file_name_, kRecordsMissing, d.entry_count, static_cast<std::int64_t>(slots), 0});
+  return true;
 }
 
 // Alone with the files, the rebuild reorganises the record file; while

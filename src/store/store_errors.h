@@ -55,6 +55,11 @@ enum ErrorNumber : std::int32_t {
   // An index or a free chain found damaged in the middle of an operation; the
   // store repairs the fileblock and runs the operation again (class 1).
   kDamageFound = 0x3072,
+  // Class 2: the record file does not hold what its index says; nothing is
+  // repaired on its own (a rebuild would make a lost record file final), the
+  // operation fails and the caller says why.
+  kRecordsMissing = 0x4001,  // fewer record slots than index entries: emptied, cut or replaced
+  kRecordNotAsIndexed = 0x4002,  // a record read through an index does not carry its key
   kAutoNumberNotLastInKey = 0x5001,  // class 3
   kFillUnfinished = 0x5002,          // class 3: a fileblock being filled used otherwise
   kConfigurationBad = 0x7001,        // class 5

@@ -22,7 +22,27 @@ bool StartStore(FileManager& fm, UserPort& port, bool german) {
   return true;
 }
 
+Text DisagreementText(const FileManager::Disagreement& d, bool german) {
+  const std::string& n = d.file_name;
+  if (d.error == kRecordsMissing)
+    return german ? "Die Datei " + n + ".DAT hat Platz für " + std::to_string(d.room) + " Datensätze, ihr Index " + n +
+                        ".IX nennt " + std::to_string(d.listed) +
+                        ". Sie wurde geleert, gekürzt oder ersetzt; es wurde nichts geändert. Legen Sie die richtige "
+                        "Datei zurück, oder bauen Sie den Index neu auf, um mit dem weiterzuarbeiten, was sie hält."
+                  : "The file " + n + ".DAT has room for " + std::to_string(d.room) + " record(s) where its index " + n +
+                        ".IX lists " + std::to_string(d.listed) +
+                        ": it was emptied, cut or replaced; nothing was changed. Put the right file back, or rebuild " +
+                        n + " to go on with what it holds.";
+  return german ? "Der Datensatz " + std::to_string(d.record) + " der Datei " + n +
+                      ".DAT passt nicht zu seinem Indexeintrag (überschrieben oder eine fremde Datei); es wurde nichts "
+                      "geändert. Prüfen Sie die Datei und bauen Sie sie neu auf oder legen Sie die richtige zurück."
+                : "Record " + std::to_string(d.record) + " of " + n +
+                      ".DAT does not carry the key its index entry names (overwritten, or another file's); nothing "
+                      "was changed. Check the file, and rebuild it or put the right one back.";
+}
+
 void TellRepairs(FileManager& fm, UserPort& port, bool german) {
+  for (const FileManager::Disagreement& d : fm.TakeDisagreements()) port.Inform(Utf8ToCp1252(DisagreementText(d, german)));
   for (const FileManager::RepairNote& n : fm.TakeRepairNotes()) {
     const std::string count = std::to_string(n.records_dropped);
     Text text = german ? "Die Datei " + n.file_name + ".DAT war beschädigt. " + count +

@@ -20,5 +20,7 @@ bool StartStore(FileManager& fm, UserPort& port, bool german);
 // Tells the operator of every repair that could not keep all records: how
 // many, where their bytes are and where the file as it was is kept.
 void TellRepairs(FileManager& fm, UserPort& port, bool german);
+// What a finding of records and index that disagree means, and what to do.
+Text DisagreementText(const FileManager::Disagreement& d, bool german);
 
 }  // namespace vek::store

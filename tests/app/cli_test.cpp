@@ -519,6 +519,20 @@ std::string ReadFile(const std::string& path) {
   return out;
 }
 
+// Calls of a csv export, one per row (rows start with the date).
+std::vector<std::string> CsvCalls(const std::string& text) {
+  std::vector<std::string> calls;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] < '0' || line[0] > '9') continue;
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ';');) fields.push_back(cell);
+    if (fields.size() > 2) calls.push_back(fields[2]);
+  }
+  return calls;
+}
+
 class CliExportTest : public CliLoggingTest {
  protected:
   void SetUp() override {
@@ -896,6 +910,53 @@ TEST_F(CliLoggingTest, ACutRecordFileKeepsItsBytesAndTheCommandSaysSo) {
   EXPECT_NE(k["error"].get<std::string>().find("QVKZ"), std::string::npos);
 }
 
+// A record file that lost its records, or records that do not carry the key
+// their index found them under: the command says so, exits 1, writes no
+// output from them and changes nothing; the files as they were come back
+// whole once the right record file is put back.
+TEST_F(CliLoggingTest, RecordsThatDisagreeWithTheirIndexMakeNoOutput) {
+  for (int i = 0; i < 40; ++i) {
+    char call[8];
+    std::snprintf(call, sizeof call, "DL%dA%c", i % 10, 'A' + i / 10);
+    ASSERT_EQ(In(std::string("add-qso 1 --call ") + call + " --date 15.11.2008 --time 14:" +
+                 (i < 10 ? "0" : "") + std::to_string(i) + " --mode SSB --rcvd2 001 --rcvd3 JO42AB")
+                  .exit_code, 0);
+  }
+  const std::string dat = dir_ + "/QVLK0001.DAT", out = dir_ + "/log.csv";
+  const std::string sound = ReadBytes(dat);
+  const auto refused = [&](const std::string& what, const std::string& told) {
+    std::remove(out.c_str());
+    const auto j = Json("export csv 1 --out " + out, 1);
+    ASSERT_TRUE(j.contains("disagreements")) << what << ": " << j.dump();
+    EXPECT_NE(j["disagreements"][0].get<std::string>().find(told), std::string::npos) << what << ": " << j.dump();
+    EXPECT_FALSE(std::filesystem::exists(out)) << what;
+  };
+  std::filesystem::remove(dat);
+  refused("deleted", "QVLK0001.DAT has room for 0 record(s) where its index QVLK0001.IX lists 40");
+  std::ofstream(dat, std::ios::binary).close();
+  refused("emptied", "lists 40");
+  std::ofstream(dat, std::ios::binary) << sound.substr(0, sound.size() / 2);
+  refused("cut", "lists 40");
+  // A zeroed 4 KB page in the middle (the header stays).
+  std::string zeroed = sound;
+  std::fill(zeroed.begin() + 4096, zeroed.begin() + std::min<std::size_t>(8192, zeroed.size()), '\0');
+  std::ofstream(dat, std::ios::binary) << zeroed;
+  refused("zeroed", "does not carry the key");
+  EXPECT_EQ(ReadBytes(dat), zeroed);
+  // The catalogue's record file gone: its index still names the log.
+  std::ofstream(dat, std::ios::binary) << sound;
+  const std::string kk = ReadBytes(dir_ + "/QVKK.DAT");
+  std::filesystem::remove(dir_ + "/QVKK.DAT");
+  const auto logs = Json("logs", 1);
+  ASSERT_TRUE(logs.contains("disagreements")) << logs.dump();
+  EXPECT_NE(logs["disagreements"][0].get<std::string>().find("QVKK.DAT"), std::string::npos);
+  std::ofstream(dir_ + "/QVKK.DAT", std::ios::binary) << kk;
+  // Put back, everything is there and nothing was lost on the way.
+  const auto written = Json("export csv 1 --out " + out);
+  EXPECT_EQ(CsvCalls(ReadFile(out)).size(), 40u) << written.dump();
+  EXPECT_EQ(Json("check QVLK0001")["clean"], true);
+}
+
 TEST_F(CliCatalogueTest, ImportCallsRefusesWhatIsNoCallListAndKeepsTheOldOne) {
   {
     std::ofstream(dir_ + "/calls.txt") << "DL1ABC,I38\nDK2XX,B01\nOE3ZZ\n";
@@ -1262,19 +1323,6 @@ TEST_F(CliCatalogueTest, ARenumberingKilledAnywhereIsFinishedBeforeAnyCommandRea
 
 namespace {
 
-// Calls of a csv export, one per row (rows start with the date).
-std::vector<std::string> CsvCalls(const std::string& text) {
-  std::vector<std::string> calls;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.empty() || line[0] < '0' || line[0] > '9') continue;
-    std::vector<std::string> fields;
-    std::istringstream cells(line);
-    for (std::string cell; std::getline(cells, cell, ';');) fields.push_back(cell);
-    if (fields.size() > 2) calls.push_back(fields[2]);
-  }
-  return calls;
-}
 
 // Two companions adding to a log that renumbers at every change while a
 // third deletes its first contact again and again: every contact reported

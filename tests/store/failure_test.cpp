@@ -1,6 +1,7 @@
 // Lock retries, the lock questions, serious failures with their stop message
 // and error log, and damaged files.
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #include "base/cp1252.h"
@@ -252,6 +253,44 @@ TEST_F(StoreTest, ARebuildOnAFullDiskStopsWithDiskFull) {
   EXPECT_EQ(*fs_.Data("TEST.DAT"), before);
 }
 
+// A record file with fewer slots than its index lists entries was emptied,
+// cut or replaced from outside: a rebuild would make the loss final, so the
+// open fails, says so once and changes nothing - until a rebuild asked for
+// on purpose goes on with what the file holds.
+TEST_F(StoreTest, ARecordFileThatLostRecordsIsRefusedUntilARebuildIsAskedFor) {
+  FileBlock* fb = Open();
+  for (int i = 0; i < 120; ++i) ASSERT_EQ(Add(fb, "DL" + std::to_string(i)), 0);
+  fm_.reset();
+  for (const char* what : {"cut", "emptied", "deleted"}) {
+    SCOPED_TRACE(what);
+    MemoryFileSystem fs(fs_.AppliedImage());
+    if (std::string(what) == "cut") fs.Data("TEST.DAT")->resize(101 * kRecordLength + 7);
+    if (std::string(what) == "emptied") fs.Data("TEST.DAT")->clear();
+    if (std::string(what) == "deleted") fs.Remove("TEST.DAT");
+    const auto dat = fs.Data("TEST.DAT") ? std::optional(*fs.Data("TEST.DAT")) : std::nullopt;
+    const std::vector<std::uint8_t> ix = *fs.Data("TEST.IX");
+    Recorded rec;
+    FileManager fm(MakeEnvironment(&fs, &rec));
+    ASSERT_EQ(fm.InitFileManager(), 0);
+    FileBlock* b = OpenTestBlock(fm);
+    EXPECT_EQ(fm.RecordCount(b), -1);
+    EXPECT_EQ(fm.ErrorNumber(), kRecordsMissing);
+    EXPECT_EQ(fm.FirstKey(b, 1), 2);
+    EXPECT_EQ(*fs.Data("TEST.IX"), ix);
+    // An empty record file is no file (as one made and never written).
+    if (std::string(what) != "emptied")
+      EXPECT_EQ(fs.Data("TEST.DAT") ? std::optional(*fs.Data("TEST.DAT")) : std::nullopt, dat);
+    const auto told = fm.TakeDisagreements();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].listed, 120);
+    EXPECT_EQ(told[0].room, std::string(what) == "cut" ? 101 : 0);
+    EXPECT_TRUE(fm.TakeDisagreements().empty());
+    EXPECT_TRUE(rec.stops.empty());
+    ASSERT_EQ(fm.RebuildFileBlock(b), 0);
+    EXPECT_EQ(fm.RecordCount(b), std::string(what) == "cut" ? 100 : 0);
+  }
+}
+
 TEST_F(StoreTest, DamagedFilesAreRebuiltWithoutLosingRecords) {
   FileBlock* fb = Open();
   for (int i = 0; i < 120; ++i) ASSERT_EQ(Add(fb, "DL" + std::to_string(i), 'a' + i % 4, i), 0);
@@ -281,8 +320,6 @@ TEST_F(StoreTest, DamagedFilesAreRebuiltWithoutLosingRecords) {
        },
        120},
       {"record file marked as being changed", [](MemoryFileSystem& fs) { (*fs.Data("TEST.DAT"))[20] = 1; }, 120},
-      {"record file cut after record 100",
-       [](MemoryFileSystem& fs) { fs.Data("TEST.DAT")->resize(101 * kRecordLength + 7); }, 100},
       {"deleted chain pointing outside",
        [](MemoryFileSystem& fs) {
          PutI32(*fs.Data("TEST.DAT"), 0, 500);
