@@ -163,7 +163,11 @@ std::vector<std::int32_t> CatalogueController::LogsWithoutEntry() {
     const std::int32_t number = std::stoi(upper.substr(4, 4));
     if (number <= 0 || number == 9999) continue;
     store::KeepRecordBuffer keep(fm_, qvkk_);
-    if (fm_.FindKey(qvkk_, 3, store::LongToKey(number)) != 0) found.push_back(number);
+    // Only an answer of the catalogue counts: a catalogue that cannot be read
+    // (a full disk, a stopped store) has lost no entry.
+    if (fm_.FindKey(qvkk_, 3, store::LongToKey(number)) == 0) continue;
+    if (fm_.stopped() || fm_.ErrorNumber() != store::kKeyNotFound) return {};
+    found.push_back(number);
   }
   std::sort(found.begin(), found.end());
   return found;

@@ -280,6 +280,17 @@ TEST_F(CatalogueTest, ALogDataSetWithoutEntryIsOfferedBackAndANewLogStepsPastIt)
   // Nothing to restore twice, and no entry for a number that has one.
   EXPECT_FALSE(c->RestoreEntry(2, 'g', "again"));
   EXPECT_FALSE(c->RestoreEntry(1, 'g', "again"));
+  // A catalogue that cannot be asked (held by another program, the wait given
+  // up) has lost no entry: nothing is offered or claimed.
+  {
+    auto leftover = fs_.Open("QVLK0004.DAT", true, error);
+    ASSERT_NE(leftover, nullptr);
+  }
+  EXPECT_EQ(c->LogsWithoutEntry(), std::vector<std::int32_t>{4});
+  fs_.LockConflicts("QVKK.LCK", -1);
+  port_.QueueAnswer(false);  // "try again?"
+  EXPECT_TRUE(c->LogsWithoutEntry().empty());
+  fs_.LockConflicts("QVKK.LCK", 0);
   c.reset();
   EXPECT_TRUE(store::CheckFiles(fs_, "QVKK").clean);
   EXPECT_TRUE(store::CheckFiles(fs_, "QVKZ").clean);
