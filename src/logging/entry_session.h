@@ -256,6 +256,8 @@ class EntrySession {
   void ApplyReceivedKind(int kind, const Text& text, EntryFieldId field, bool always_report = false);
   void AfterLogChange(Bytes qvkk, Bytes qvkz);
   bool IsDuplicate(bool at_save, Text* message);
+  // The same question for another call, with the band, mode and time typed now.
+  bool IsDuplicateCall(const Text& call, bool at_save, Text* message);
   void UpdateCallBook();
   // The steps of the prefill.
   struct PartnerEntries {

@@ -19,12 +19,15 @@ namespace vek {
 using namespace entry_detail;
 
 bool EntrySession::IsDuplicate(bool at_save, Text* message) {
+  return IsDuplicateCall(GetText(record(), qso::kCall), at_save, message);
+}
+
+bool EntrySession::IsDuplicateCall(const Text& call, bool at_save, Text* message) {
   const ContestDefinition& d = ctx_.definition;
   const int rule = d.DupeRule;
   if (rule == 5 && at_save) return false;
   ConstBytes now = record();
   const SuffixTable& suffixes = Suffixes();
-  const Text call = GetText(now, qso::kCall);
   const Text k = CallSignPart(call, true, suffixes);
   const Text prefix_part = CallSignPart(call, false, suffixes);
   const std::int32_t time = GetI32(now, qso::kTime.offset), date = GetI32(now, qso::kDate.offset);

@@ -31,7 +31,16 @@ F EntrySession::DokField() const { return ReceivedFieldOf(ctx_.definition, {4});
 
 std::vector<PartialMatch> EntrySession::PartnerMatches(std::size_t limit) const {
   if (!known_) return {};
-  return known_->Partial(field(F::eCall).text, band_, limit);
+  std::vector<PartialMatch> matches = known_->Partial(field(F::eCall).text, band_, limit);
+  // "Dupe" is what the save would refuse or mark: the contest's own rule
+  // (band and mode, band and period, ...), asked of the log, not the band alone.
+  auto* self = const_cast<EntrySession*>(this);
+  for (PartialMatch& m : matches) {
+    if (!m.known || m.known->worked_bands.empty() || !log_) continue;
+    m.duplicate = self->IsDuplicateCall(m.known->call, false, nullptr);
+    m.worked_other = !m.duplicate;
+  }
+  return matches;
 }
 
 const KnownCall* EntrySession::PartnerHistory() const {

@@ -283,6 +283,16 @@ TEST_F(KnownCallsBuildTest, TheLiveDistanceShowsWhatTheSavedContactGets) {
   const auto again = s.PartnerMatches();
   ASSERT_EQ(again.size(), 1u);
   EXPECT_TRUE(again[0].duplicate);
+  // The contest counts a call once per band and mode: in the other mode the
+  // panel shows what the save will do - no duplicate, worked before.
+  const Text mode = s.mode();
+  s.ChangeMode(mode == "CW" ? "SSB" : "CW");
+  const auto other_mode = s.PartnerMatches();
+  ASSERT_EQ(other_mode.size(), 1u);
+  EXPECT_FALSE(other_mode[0].duplicate);
+  EXPECT_TRUE(other_mode[0].worked_other);
+  s.ChangeMode(mode);
+  EXPECT_TRUE(s.PartnerMatches()[0].duplicate);
   EXPECT_EQ(s.PartnerHistory(), nullptr);  // a part of a call has no history
   s.Type(F::eCall, "DL2XYZ/P");
   ASSERT_NE(s.PartnerHistory(), nullptr);
