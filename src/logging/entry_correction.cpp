@@ -140,6 +140,35 @@ bool EntrySession::FinishEdit(std::int32_t entry_no, const CorrectionFields& f, 
   return rescore;
 }
 
+void EntrySession::RemarkLog() {
+  store::FileManager& m = fm();
+  store::FileBlock* fb = log_->log();
+  store::KeepRecordBuffer keep(m, fb);
+  std::vector<std::pair<std::int32_t, std::vector<std::uint8_t>>> remarked;
+  // In time order, each contact judged against those before it (as the
+  // refill of a renumbering judges them).
+  totals_->BeginMarks();
+  for (int s = m.FirstKey(fb, 1); s == 0; s = m.NextKey(fb, 1)) {
+    ConstBytes r = m.RecordBuffer(fb);
+    if (IsBandChangeEntry(r)) continue;
+    const std::vector<std::uint8_t> stored(r.begin(), r.end());
+    std::vector<std::uint8_t> copy = stored;
+    {
+      store::KeepPosition walk(m, fb);
+      totals_->Mark(copy);
+      totals_->Added(copy);
+    }
+    if (copy != stored) remarked.emplace_back(GetI32(copy, qso::kEntryNo.offset), std::move(copy));
+  }
+  totals_->EndMarks();
+  for (const auto& [entry, bytes] : remarked) {
+    if (m.FindKey(fb, 4, store::LongToKey(entry)) != 0) continue;
+    Bytes b = m.RecordBuffer(fb);
+    std::copy(bytes.begin(), bytes.end(), b.begin());
+    if (m.PutRecord(fb) != 0) break;  // the store has said why; the counts stay right
+  }
+}
+
 bool EntrySession::DeleteQso(std::int32_t entry_no, Bytes qvkk, Bytes qvkz) {
   store::FileManager& m = fm();
   store::FileBlock* fb = log_->log();
@@ -159,7 +188,11 @@ bool EntrySession::DeleteQso(std::int32_t entry_no, Bytes qvkk, Bytes qvkz) {
 }
 
 void EntrySession::AfterLogChange(Bytes qvkk, Bytes qvkz) {
-  log_->RenumberLog(ctx_.definition, *ctx_.port, totals_.get());
+  // A renumbering judges every contact's marks again; a log that keeps its
+  // numbers has them judged here, or a multiplier a correction or deletion
+  // moved to another contact would be counted but shown on no row.
+  if (log_->RenumberLog(ctx_.definition, *ctx_.port, totals_.get()) == ContestLog::RenumberResult::kNotNeeded)
+    RemarkLog();
   totals_->RecalculateTotals(true);
   totals_->StoreLogSummary(qvkk, qvkz, ctx_.log.TotalsInExtraRecord, *ctx_.port);
   next_ = log_->NextRunningNumbers(band_, mode_);

@@ -256,6 +256,7 @@ class EntrySession {
   void ApplyReceivedKind(int kind, const Text& text, EntryFieldId field, bool always_report = false);
   void AfterLogChange(Bytes qvkk, Bytes qvkz);
   bool IsDuplicate(bool at_save, Text* message);
+  void RemarkLog();
   // The same question for another call, with the band, mode and time typed now.
   bool IsDuplicateCall(const Text& call, bool at_save, Text* message);
   void UpdateCallBook();

@@ -543,6 +543,29 @@ class CliExportTest : public CliLoggingTest {
   }
 };
 
+// A correction or a deletion that moves a multiplier to another contact
+// moves its mark too: the row that now brings the new value shows it in the
+// list's multiplier column, as a save would have marked it.
+TEST_F(CliLoggingTest, AMultiplierACorrectionOrDeletionMovesIsShownOnItsNewRow) {
+  for (const char* qso : {"DL2XYZ --time 14:10 --rcvd4 I23", "DL2XYY --time 14:11 --rcvd4 I23"})
+    ASSERT_EQ(In(std::string("add-qso 1 --call ") + qso + " --date 15.11.2008 --mode SSB --rcvd2 001 --rcvd3 JO42AB")
+                  .exit_code, 0);
+  ASSERT_EQ(In("edit 1 2 --rcvd4 I24").exit_code, 0);
+  const std::string out = dir_ + "/log.csv";
+  ASSERT_EQ(In("export csv 1 --out " + out).exit_code, 0);
+  EXPECT_EQ(ReadFile(out),
+            "DATE  ;UTC ;CALL    ;BAND;MODE  ;SENT             ;RCVD               ;Loc   ;DOK  ;P\r\n"
+            "151108;14:10;DL2XYZ;2;SSB;59  001/JO43/I38 ;59  001/JO42AB/I23 ;JO42  ;I23  ;2\r\n"
+            "151108;14:11;DL2XYY;2;SSB;59  002/JO43/I38 ;59  001/JO42AB/I24 ;      ;I24  ;2\r\n");
+  // The first contact goes: its locator field is first brought by the second.
+  ASSERT_EQ(In("delete-qso 1 1 --yes").exit_code, 0);
+  ASSERT_EQ(In("export csv 1 --out " + out).exit_code, 0);
+  EXPECT_EQ(ReadFile(out),
+            "DATE  ;UTC ;CALL    ;BAND;MODE  ;SENT             ;RCVD               ;Loc   ;DOK  ;P\r\n"
+            "151108;14:11;DL2XYY;2;SSB;59  002/JO43/I38 ;59  001/JO42AB/I24 ;JO42  ;I24  ;2\r\n");
+  EXPECT_EQ(Json("recount 1")["multipliers"], 2);
+}
+
 TEST_F(CliExportTest, EveryKindIsWrittenWithItsCountsAndTheClockOfNow) {
   auto j = Json("export summary 1 --out " + dir_ + "/x.SUM --now '20.11.2008 10:00:00'");
   EXPECT_EQ(j["kind"], "summary");
