@@ -319,8 +319,15 @@ Text EntrySession::PrefilledQcwaNumber(const Text& base) {
 bool EntrySession::CanSave() {
   FormToRecord();
   ConstBytes r = record();
-  if (GetI32(r, qso::kDate.offset) <= 0 || GetI32(r, qso::kTime.offset) <= 0) return false;
-  if (!PlausibleCall(GetText(r, qso::kCall))) return false;
+  // Every refusal says why: the operator at Enter must not be left guessing.
+  if (GetI32(r, qso::kDate.offset) <= 0 || GetI32(r, qso::kTime.offset) <= 0) {
+    ctx_.port->Inform(W("Datum oder Uhrzeit fehlt. Bitte eingeben."));
+    return false;
+  }
+  if (const Text call = TrimBlanks(GetText(r, qso::kCall)); !PlausibleCall(call)) {
+    ctx_.port->Inform(W("Das Rufzeichen ") + call + W(" ist unvollständig. Bitte korrigieren."));
+    return false;
+  }
   const ContestDefinition& d = ctx_.definition;
   // Texts the record or the lists could not hold as typed (a pasted line end, a separator).
   for (int i = 0; i < static_cast<int>(EntryFieldId::kCount); ++i) {
@@ -341,7 +348,10 @@ bool EntrySession::CanSave() {
                       W(" ist keine Frequenz in MHz (über 0 bis 1000000)."));
     return false;
   }
-  if (d.SentFieldsShown && GetText(r, qso::kSecondCall).empty()) return false;
+  if (d.SentFieldsShown && GetText(r, qso::kSecondCall).empty()) {
+    ctx_.port->Inform(W("Das zweite Rufzeichen fehlt. Bitte eingeben."));
+    return false;
+  }
   // The received items share one text of 20 characters: a longer one would
   // lose its last items (the locator, the DOK) without a word.
   const F* rcvd_row = d.SentFieldsShown ? kSentRow : kRcvdRow;

@@ -80,7 +80,9 @@ TEST_F(EntrySessionTest, CallFormsAreMendedAsTyped) {
   EXPECT_EQ(GetText(s.record(), qso::kCall), "DL1ABCDEFGHI");
 }
 
-TEST_F(EntrySessionTest, ImplausibleCallsAndMissingTimesAreRefusedSilently) {
+// A refusal at Enter says why: the operator is never sent back to the call
+// with everything still there and no word.
+TEST_F(EntrySessionTest, ImplausibleCallsAndMissingTimesAreRefusedSayingWhy) {
   EntryContext c = Context();
   c.log.auto_time = false;
   EntrySession& s = Open(std::move(c));
@@ -90,19 +92,24 @@ TEST_F(EntrySessionTest, ImplausibleCallsAndMissingTimesAreRefusedSilently) {
     s.ClockTick();
     s.Type(F::eCall, call);
     s.Type(F::ezeit, "14:12");
+    const std::size_t told = port_.Messages().size();
     EXPECT_FALSE(s.CanSave()) << call;
+    ASSERT_EQ(port_.Messages().size(), told + 1) << call;
+    EXPECT_EQ(port_.Messages().back(), W("Das Rufzeichen ") + call + W(" ist unvollständig. Bitte korrigieren."));
   }
   s.Escape();
   s.ClockTick();
   s.Type(F::eCall, "DL1ABC");
   s.Type(F::ezeit, "14:12");
+  const std::size_t told = port_.Messages().size();
   EXPECT_TRUE(s.CanSave());
+  EXPECT_EQ(port_.Messages().size(), told);
   EXPECT_EQ(GetI32(s.record(), qso::kTime.offset), 14 * 3600 + 12 * 60);  // 14:12 is 14:12:00
-  s.Type(F::ezeit, "00:00:00");
-  EXPECT_FALSE(s.CanSave());
-  s.Type(F::ezeit, "");
-  EXPECT_FALSE(s.CanSave());
-  EXPECT_TRUE(port_.Messages().empty());
+  for (const char* time : {"00:00:00", ""}) {
+    s.Type(F::ezeit, time);
+    EXPECT_FALSE(s.CanSave());
+    EXPECT_EQ(port_.Messages().back(), W("Datum oder Uhrzeit fehlt. Bitte eingeben.")) << time;
+  }
   EXPECT_EQ(port_.BeepCount(), 0);
 }
 
