@@ -8,6 +8,7 @@
 #include "app/cli_commands.h"
 #include "app/cli_output.h"
 #include "app/cli_session.h"
+#include "logging/contest_log.h"
 #include "app/cli_terminal_port.h"
 #include "base/cp1252.h"
 #include "base/date_time_format.h"
@@ -220,6 +221,12 @@ int RunEdit(const CommandContext& cc, const EditOptions& o, bool remove) {
     set(f->call2, o.call2);
     set(f->band, o.band);
     set(f->mode, o.mode);
+    // A new mode brings the report form the dialog proposes, unless typed.
+    if (o.mode) {
+      const Text mode = Cp1252Upper(f->mode);
+      if (!o.rst_sent) f->sent.report = ReportForMode(f->sent.report, mode);
+      if (!o.rst_rcvd) f->rcvd.report = ReportForMode(f->rcvd.report, mode);
+    }
     set(f->date, o.date);
     set(f->time, o.time);
     set(f->sent.report, o.rst_sent);

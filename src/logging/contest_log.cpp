@@ -1,5 +1,6 @@
 #include "logging/contest_log.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,6 +78,16 @@ ExchangeItems SplitExchange(std::string_view text, const std::array<std::size_t,
   x.item3 = Cut(item3, widths[2]);
   x.item4 = Cut(item4, widths[3]);
   return x;
+}
+
+Text ReportForMode(std::string_view report, std::string_view mode) {
+  const Text r = TrimBlanks(Text(report));
+  const bool digits = !r.empty() && std::all_of(r.begin(), r.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) return Text(report);
+  const bool phone = mode == "SSB" || mode == "FM" || mode == "AM";
+  if (phone && r.size() == 3) return r.substr(0, 2);
+  if (!phone && r.size() == 2) return r + "9";
+  return r;
 }
 
 void StoreRcvdDok(Bytes r, std::string_view dok) {

@@ -31,6 +31,10 @@ ExchangeItems SplitExchange(std::string_view text, const std::array<std::size_t,
 
 // The received DOK: characters 1 to 6 in dokHead, 7 and 8 in dokTail.
 void StoreRcvdDok(Bytes record, std::string_view dok);
+// A report in the form of `mode`: phone (SSB, FM, AM) gives readability and
+// strength ("59"), every other mode a tone figure too ("599"). Anything that
+// is not such a report stays as it is.
+Text ReportForMode(std::string_view report, std::string_view mode);
 Text LoadRcvdDok(ConstBytes record);
 
 void StoreSentExchange(Bytes record, std::string_view text);

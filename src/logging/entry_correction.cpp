@@ -129,6 +129,25 @@ bool EntrySession::FinishEdit(std::int32_t entry_no, const CorrectionFields& f, 
   if (!rescore)
     rescore = LoadSentExchange(before) != LoadSentExchange(r) || GetU8(before, qso::kBand.offset) != GetU8(r, qso::kBand.offset) ||
               changed(qso::kMode);
+  // Taken as the operator wants it, but not without a word: a correction
+  // that makes the contact a duplicate under the contest's rule says so.
+  {
+    const Text call = GetText(r, qso::kCall);
+    const std::vector<std::uint8_t> corrected(r.begin(), r.end());  // the walk reads into the buffer
+    const char entry_band = band_;
+    const Text entry_mode = mode_;
+    band_ = static_cast<char>(GetU8(r, qso::kBand.offset));
+    mode_ = GetText(r, qso::kMode);
+    Text why;
+    const bool dupe = IsDuplicateCall(call, true, &why, entry_no);
+    band_ = entry_band;
+    mode_ = entry_mode;
+    std::copy(corrected.begin(), corrected.end(), Buffer().begin());
+    if (dupe)
+      ctx_.port->Inform(W("Achtung: Nach der Änderung ist der Kontakt mit ") + call + W(" ein Doppel-QSO (") + why +
+                        W(")."));
+    r = Buffer();
+  }
   if (m.PutRecord(fb) != 0) {
     // Nothing of the correction is in the log, and the totals stay as they were.
     ctx_.port->Inform(W("Die Änderung konnte nicht gespeichert werden."));

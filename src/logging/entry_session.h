@@ -258,7 +258,8 @@ class EntrySession {
   bool IsDuplicate(bool at_save, Text* message);
   void RemarkLog();
   // The same question for another call, with the band, mode and time typed now.
-  bool IsDuplicateCall(const Text& call, bool at_save, Text* message);
+  // `skip_entry`: a contact of the log that does not count (the one being corrected).
+  bool IsDuplicateCall(const Text& call, bool at_save, Text* message, std::int32_t skip_entry = 0);
   void UpdateCallBook();
   // The steps of the prefill.
   struct PartnerEntries {

@@ -22,7 +22,7 @@ bool EntrySession::IsDuplicate(bool at_save, Text* message) {
   return IsDuplicateCall(GetText(record(), qso::kCall), at_save, message);
 }
 
-bool EntrySession::IsDuplicateCall(const Text& call, bool at_save, Text* message) {
+bool EntrySession::IsDuplicateCall(const Text& call, bool at_save, Text* message, std::int32_t skip_entry) {
   const ContestDefinition& d = ctx_.definition;
   const int rule = d.DupeRule;
   if (rule == 5 && at_save) return false;
@@ -39,7 +39,7 @@ bool EntrySession::IsDuplicateCall(const Text& call, bool at_save, Text* message
     for (int st = m.SearchKey(fb, key, prefix); st == 0; st = m.NextKey(fb, key)) {
       if (fb->position_text().compare(0, prefix.size(), prefix) != 0) return false;
       ConstBytes r = m.RecordBuffer(fb);
-      if (!IsBandChangeEntry(r) && same(r)) return true;
+      if (!IsBandChangeEntry(r) && GetI32(r, qso::kEntryNo.offset) != skip_entry && same(r)) return true;
     }
     return false;
   };
@@ -73,7 +73,7 @@ bool EntrySession::IsDuplicateCall(const Text& call, bool at_save, Text* message
       }
       break;
     case 5:
-      dupe = m.FindKey(fb, 6, padded) == 0;
+      dupe = skip_entry == 0 ? m.FindKey(fb, 6, padded) == 0 : walk(6, padded, [](ConstBytes) { return true; });
       text_de = "bereits vorhanden", text_en = "already exists";
       break;
     default: break;

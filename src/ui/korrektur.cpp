@@ -1,5 +1,7 @@
 #include "ui/korrektur.h"
 
+#include "logging/contest_log.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -77,6 +79,11 @@ TQsoAendern::TQsoAendern(const CorrectionFields& f, const EntrySession& s, QWidg
     mode_->setObjectName("listmode");
     for (const Text& m : s.Modes()) mode_->addItem(ToQt(m));
     mode_->setCurrentText(ToQt(f.mode));
+    // The reports are proposed in the new mode's form ("59" and "599").
+    connect(mode_, &QComboBox::currentTextChanged, this, [this](const QString& mode) {
+      for (const char* name : {"eRSTs1", "eRSTr1"})
+        if (QLineEdit* e = edits_.value(name, nullptr)) e->setText(ToQt(ReportForMode(FromQt(e->text()), FromQt(mode))));
+    });
     order_ << mode_;
     grid->addWidget(mode_, row, 1);
   }

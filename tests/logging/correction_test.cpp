@@ -104,6 +104,46 @@ TEST_F(CorrectionTest, ANameChangeRewritesWithoutRecountingABandChangeRecountsBo
   EXPECT_EQ(s.BeginEdit(1)->rcvd.item3, "JOX2AB");
 }
 
+// A correction that makes a duplicate under the contest's rule (band and
+// mode here) is taken, but says so; a correction that does not, says
+// nothing of it. The report's form follows a new mode ("59" and "599").
+TEST_F(CorrectionTest, ACorrectionThatMakesADuplicateIsTakenAndSaysSo) {
+  EntrySession& s = Open(Context());
+  const Text mode = s.mode();
+  const Text other = mode == "CW" ? "SSB" : "CW";
+  Contact("DK2XY", "001", "JO42AB", "I23");
+  s.ChangeMode(other);
+  Contact("DK2XY", "002", "JO42AB", "I23");
+  s.ChangeMode(mode);
+  Contact("DL1AAA", "003", "JO42AB", "I23");
+  auto f = s.BeginEdit(2);
+  ASSERT_TRUE(f);
+  f->name = "Hans";  // the contact itself is no duplicate of itself
+  port_.Clear();
+  s.FinishEdit(2, *f, kk_, kz_);
+  EXPECT_TRUE(port_.Messages().empty());
+  f = s.BeginEdit(2);
+  f->mode = mode;
+  port_.Clear();
+  s.FinishEdit(2, *f, kk_, kz_);
+  ASSERT_FALSE(port_.Messages().empty());
+  EXPECT_NE(port_.Messages().front().find(W("ein Doppel-QSO")), Text::npos) << port_.Messages().front();
+  EXPECT_EQ(s.BeginEdit(2)->mode, mode);  // taken all the same
+  // Another call on the same band and mode is none.
+  f = s.BeginEdit(3);
+  f->call = "DL1AAB";
+  port_.Clear();
+  s.FinishEdit(3, *f, kk_, kz_);
+  for (const Text& m : port_.Messages()) EXPECT_EQ(m.find(W("Doppel-QSO")), Text::npos) << m;
+  // The report forms.
+  EXPECT_EQ(ReportForMode("59", "CW"), "599");
+  EXPECT_EQ(ReportForMode("599", "SSB"), "59");
+  EXPECT_EQ(ReportForMode("57", "FM"), "57");
+  EXPECT_EQ(ReportForMode("579", "CW"), "579");
+  EXPECT_EQ(ReportForMode("5NN", "SSB"), "5NN");
+  EXPECT_EQ(ReportForMode("", "CW"), "");
+}
+
 TEST_F(CorrectionTest, TheEntryInProgressSurvivesACorrection) {
   EntrySession& s = Open(Context());
   Contact("DL1AAA", "001", "JO42AB", "I23");
