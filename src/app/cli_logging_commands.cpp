@@ -69,6 +69,7 @@ int RunAddQso(const CommandContext& cc, const QsoOptions& o) {
   std::optional<EntryContext> ctx;
   if (int rc = Start(s, out, o.number, ctx, *clock)) return rc;
   ctx->station.utc_offset = 0;  // the given time is UTC
+  ctx->store_log_records = [&s, n = o.number] { WriteBackLogRecords(s.controller, n); };
   EntrySession session(std::move(*ctx));
   if (!session.Open(EntrySession::OpenFor::kOneContact)) return out.Abort("the log's data set cannot be opened");
   session.ClockTick();
@@ -120,7 +121,6 @@ int RunAddQso(const CommandContext& cc, const QsoOptions& o) {
   for (std::size_t i = said_before; i < s.port.events().size(); ++i)
     if (s.port.events()[i].kind == ScriptedUserPort::Kind::kInform) refusal = s.port.events()[i].text;
   session.Close(s.fm.RecordBuffer(s.controller.qvkk()), s.fm.RecordBuffer(s.controller.qvkz()));
-  WriteBackLogRecords(s.controller, o.number);
   out.Bool("saved", saved);
   if (!saved) {
     out.Text("call", Utf8ToCp1252(o.call));
@@ -198,6 +198,7 @@ int RunEdit(const CommandContext& cc, const EditOptions& o, bool remove) {
   if (remove && !o.yes) return out.Abort("deleting a contact renumbers the log; add --yes to confirm");
   std::optional<EntryContext> ctx;
   if (int rc = Start(s, out, o.number, ctx, s.system_clock)) return rc;
+  ctx->store_log_records = [&s, n = o.number] { WriteBackLogRecords(s.controller, n); };
   EntrySession session(std::move(*ctx));
   if (!session.Open()) return out.Abort("the log's data set cannot be opened");
   const std::int32_t entry = session.EntryOfSerial(o.serial);
@@ -261,7 +262,6 @@ int RunEdit(const CommandContext& cc, const EditOptions& o, bool remove) {
     out.Bool("rescored", rescored);
   }
   session.Close(kk, kz);
-  WriteBackLogRecords(s.controller, o.number);
   out.Print(std::cout);
   return done ? 0 : 1;
 }

@@ -212,8 +212,11 @@ void EntrySession::AfterLogChange(Bytes qvkk, Bytes qvkz) {
   // moved to another contact would be counted but shown on no row.
   if (log_->RenumberLog(ctx_.definition, *ctx_.port, totals_.get()) == ContestLog::RenumberResult::kNotNeeded)
     RemarkLog();
+  store::HeldChange held(fm(), log_->log());  // counted and stored as one (see Close)
   totals_->RecalculateTotals(true);
   totals_->StoreLogSummary(qvkk, qvkz, ctx_.log.TotalsInExtraRecord, *ctx_.port);
+  if (ctx_.store_log_records) ctx_.store_log_records();
+  held.End();
   next_ = log_->NextRunningNumbers(band_, mode_);
 }
 

@@ -324,9 +324,15 @@ void EntrySession::Close(Bytes qvkk, Bytes qvkz) {
   // A log that only got this session's contacts since its stored count is
   // counted from there: a command that adds one contact to a big log does
   // not walk all of it.
-  if (!count_base_ || !totals_->RecountAfter(count_base_->image, count_base_->at))
-    totals_->RecalculateTotals(true);
-  totals_->StoreLogSummary(qvkk, qvkz, ctx_.log.TotalsInExtraRecord, *ctx_.port);
+  {
+    // Counted and stored as one change of the log: a contact another program
+    // adds in between would be missing from the totals of whoever stores last.
+    store::HeldChange held(fm(), log_->log());
+    if (!count_base_ || !totals_->RecountAfter(count_base_->image, count_base_->at))
+      totals_->RecalculateTotals(true);
+    totals_->StoreLogSummary(qvkk, qvkz, ctx_.log.TotalsInExtraRecord, *ctx_.port);
+    if (ctx_.store_log_records) ctx_.store_log_records();
+  }
   log_->RenumberLog(ctx_.definition, *ctx_.port, totals_.get());
   StoreCount();
   if (qcwa_changed_) {
@@ -807,11 +813,8 @@ void EntrySession::SaveQso() {
   PutU16(r, qso::kPoints.offset, static_cast<std::uint16_t>(points));
   // The running numbers and the add as one change: a contact another
   // program logs in the same moment waits instead of taking the same serial.
-  struct HeldForTheAdd {
-    store::FileManager& m;
-    store::FileBlock* fb;
-    ~HeldForTheAdd() { m.EndChanging(fb); }
-  } held{m, correction_ == 0 && m.HoldChanging(fb) ? fb : nullptr};
+  std::optional<store::HeldChange> held;
+  if (correction_ == 0) held.emplace(m, fb);
   if (correction_ == 0) {
     // Another program may have logged into this log since the entry was
     // cleared: the running numbers are taken anew just before the add.
@@ -834,7 +837,7 @@ void EntrySession::SaveQso() {
   if (status != 0) return;  // the store has reported it; the entry stays as typed
   r = Buffer();
   if (correction_ == 0 && !SettleSerial()) return;
-  m.EndChanging(held.fb);
+  held.reset();
   r = Buffer();
   if (!IsBandChangeEntry(r)) totals_->AddSavedContact(r, points);
   totals_->KeepEntryMultipliers();

@@ -57,6 +57,10 @@ struct EntryLogSettings {
 };
 
 struct EntryContext {
+  // Writes the catalogue records the session stored its totals in, called
+  // under the same hold of the log as the count: whoever stores last has
+  // counted every contact before it. Empty: the caller writes them.
+  std::function<void()> store_log_records;
   SuiteFiles* files = nullptr;
   UserPort* port = nullptr;
   const Clock* clock = nullptr;

@@ -198,7 +198,8 @@ class FileManager {
   // lock each on their own).
   bool HoldReading(FileBlock* fb);
   void EndReading(FileBlock* fb);
-  bool ReadingHeld(const FileBlock* fb) const { return fb && fb->reading_held_; }
+  // A held change holds the reading too (nobody else can change the files).
+  bool ReadingHeld(const FileBlock* fb) const { return fb && (fb->reading_held_ || fb->changing_held_); }
   // Records read through this key are not held against it (see KeyShape).
   void UncheckedOnRead(FileBlock* fb, int key);
   // A piece of work made of many operations that no other process may see
@@ -437,6 +438,24 @@ class FileManager {
   std::uint64_t disagreements_found_ = 0;
   bool rebuild_asked_ = false;  // RebuildFileBlock: the record file is taken as it is
   void NoteDisagreement(Disagreement d);
+};
+
+// HoldChanging for a scope; nothing is held when the hold could not be had
+// (the operations inside then lock each on their own).
+class HeldChange {
+ public:
+  HeldChange(FileManager& fm, FileBlock* fb) : fm_(fm), fb_(fm.HoldChanging(fb) ? fb : nullptr) {}
+  ~HeldChange() { End(); }
+  HeldChange(const HeldChange&) = delete;
+  HeldChange& operator=(const HeldChange&) = delete;
+  void End() {
+    if (fb_) fm_.EndChanging(fb_);
+    fb_ = nullptr;
+  }
+
+ private:
+  FileManager& fm_;
+  FileBlock* fb_;
 };
 
 // Keeps a fileblock's record buffer for its owner while a search moves it:

@@ -140,7 +140,9 @@ void FileManager::ReleaseAllAccess() {
 
 bool FileManager::HoldReading(FileBlock* fb) {
   if (!fb || stopped_) return false;
-  if (fb->reading_held_) return true;
+  // Under a held change the exclusive access stays as it is: a reading hold
+  // ended inside it must not let it go.
+  if (fb->reading_held_ || fb->changing_held_) return true;
   // Taken between operations: a failure here is no operation's failure (the
   // first read meets it again and reports it). Files not opened yet are
   // opened as that read would open them; a hold asked for right after the

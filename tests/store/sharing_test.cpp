@@ -331,6 +331,10 @@ TEST(SharingTest, AHeldChangeIsSeenWholeAndAnEmptyingInPlaceWaitsForNobody) {
   ASSERT_TRUE(a->fm->HoldChanging(a->fb));
   ASSERT_EQ(a->fm->EmptyInPlace(a->fb), 0);
   ASSERT_EQ(Add(*a, "DL2A"), 0);
+  // A walk's reading hold inside the held change lets nothing go at its end.
+  ASSERT_TRUE(a->fm->HoldReading(a->fb));
+  EXPECT_TRUE(a->fm->ReadingHeld(a->fb));
+  a->fm->EndReading(a->fb);
   b->rec.answer = false;  // "try again?" - no
   EXPECT_EQ(Find(*b, "DL1B"), 2);
   EXPECT_EQ(Add(*b, "DL2B"), 2);
