@@ -138,6 +138,17 @@ bool FileManager::OpenFiles(FileBlock* fb) {
   return status_ > 0 ? false : Fail(kIndexHeaderBad, fb);
 }
 
+namespace {
+
+// Pages of the size and entry count the key's definition gives.
+bool PageShapeFits(const Descriptor& d, const KeyDefinition& key) {
+  const int e = d.entries_per_page;
+  if (e < 3 || e > kEntriesPerPage || d.page_size <= 6 || (d.page_size - 6) % e != 0) return false;
+  return (d.page_size - 6) / e - 9 == key.length && (d.duplicates != 0) == key.duplicates;
+}
+
+}  // namespace
+
 bool FileManager::RecordsMissing(FileBlock* fb) {
   if (fb->key_count_ < 1 || rebuild_asked_) return false;
   std::int32_t error = 0;
@@ -146,11 +157,8 @@ bool FileManager::RecordsMissing(FileBlock* fb) {
   std::array<std::uint8_t, kDescriptorSize> bytes;
   if (ix->ReadAt(0, bytes).bytes < bytes.size()) return false;
   const Descriptor d = DecodeDescriptor(bytes);
-  const int e = d.entries_per_page;
   // Only a descriptor that looks like one is believed.
-  if (e < 3 || e > kEntriesPerPage || d.page_size <= 6 || (d.page_size - 6) % e != 0 || d.entry_count <= 0 ||
-      (d.page_size - 6) / e - 9 != fb->keys_[1].length)
-    return false;
+  if (d.entry_count <= 0 || !PageShapeFits(d, fb->keys_[1])) return false;
   std::uint64_t dat_size = 0;
   auto dat = fs_->Open(fb->Path(".DAT"), false, error);
   if (dat && dat->Size(dat_size) != 0) return false;
@@ -225,12 +233,7 @@ FileManager::OpenOutcome FileManager::TryOpenFiles(FileBlock* fb) {
       const Descriptor d = DecodeDescriptor(bytes);
       // The index is derived from the records, so every doubt about it is
       // answered with a rebuild, which loses nothing.
-      const int e = d.entries_per_page;
-      if (e < 3 || e > kEntriesPerPage || d.page_size <= 6 || (d.page_size - 6) % e != 0)
-        return OpenOutcome::kNeedsRebuild;
-      const int key_length = (d.page_size - 6) / e - 9;
-      if (key_length != fb->keys_[k].length || (d.duplicates != 0) != fb->keys_[k].duplicates)
-        return OpenOutcome::kNeedsRebuild;
+      if (!PageShapeFits(d, fb->keys_[k])) return OpenOutcome::kNeedsRebuild;
       if (d.page_count < 0 || d.root < 0 || d.root > d.page_count || d.free_count < 0 ||
           d.free_count > d.page_count || d.entry_count < 0 ||
           (d.first_free != kNoLink && (d.first_free < 1 || d.first_free > d.page_count)) ||
