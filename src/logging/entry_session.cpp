@@ -530,7 +530,8 @@ void EntrySession::ApplyReceivedKind(int kind, const Text& text, F id, bool alwa
   Bytes r = Buffer();
   const F other = static_cast<F>(static_cast<int>(id) < static_cast<int>(F::eRSTr1) ? static_cast<int>(id) + 4
                                                                                        : static_cast<int>(id) - 4);
-  const bool focused = always_report || focus_ == id || (ctx_.definition.SentFieldsShown && focus_ == other);
+  const bool focused =
+      always_report || (!typing_ && (focus_ == id || (ctx_.definition.SentFieldsShown && focus_ == other)));
   switch (kind) {
     case 4:
       if (!IsGermanCall() && ctx_.contest_code != 'B') return;
@@ -652,8 +653,15 @@ void EntrySession::Type(F id, std::string_view text) {
   if (filling_) return;
   from_history_[static_cast<std::size_t>(id)] = false;
   if (id == F::eFreq) freq_typed_ = true;
-  // The live update while typing.
+  // The live update while typing. A text half typed is no error yet: the
+  // checks speak when the field is left, so that a message box never takes
+  // the keys of an operator still typing.
   const bool item = (id >= F::eRSTs2 && id <= F::eRSTs4) || (id >= F::eRSTr2 && id <= F::eRSTr4);
+  typing_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{typing_};
   if (id == F::eCall) {
     FormToRecord();
     if (GetText(record(), qso::kCall).size() >= 2) EvaluateEntryMultipliers();

@@ -313,6 +313,7 @@ class EntrySession {
   Text cached_name_, cached_qth_;
   bool enter_ = false;
   bool filling_ = false;
+  bool typing_ = false;  // a key is being typed: the field checks wait for its leaving
   char pending_band_ = 0;
   bool prefix_chosen_ = false;
   Text last_prefix_seen_;

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -21,6 +24,45 @@ QString CaptionOr(std::string_view caption) {
   return caption.empty() ? QStringLiteral("Vek UKW Nordsee") : ToQt(caption);
 }
 
+// Keeps the letters and digits an operator types on while a message box is
+// up (the box itself has no use for them) for the field that has the cursor
+// once the box is gone: a typist who has not yet seen the box loses nothing.
+class TypedAhead final : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && text.size() == 1 && text.at(0).isPrint() && text.at(0) != ' ') {
+      typed_ += text;
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+  // Hands the kept keys to the widget with the focus after the caller has
+  // moved the cursor on.
+  void Replay(QWidget* parent) const {
+    if (typed_.isEmpty()) return;
+    QTimer::singleShot(0, qApp, [typed = typed_, window = QPointer<QWidget>(parent ? parent->window() : nullptr)] {
+      QPointer<QWidget> to = QApplication::focusWidget();
+      if (!to && window) to = window->focusWidget();
+      for (const QChar c : typed) {
+        if (!to) return;
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(to, &press);
+        if (!to) return;
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(to, &release);
+      }
+    });
+  }
+
+ private:
+  QString typed_;
+};
+
 }  // namespace
 
 void QtUserPort::Inform(std::string_view message, std::string_view caption) {
@@ -28,7 +70,11 @@ void QtUserPort::Inform(std::string_view message, std::string_view caption) {
   QString text = ToQt(message);
   text.replace('\r', '\n');
   QMessageBox box(QMessageBox::Information, CaptionOr(caption), text, QMessageBox::Ok, parent_);
+  TypedAhead ahead;
+  box.installEventFilter(&ahead);
+  for (QWidget* child : box.findChildren<QWidget*>()) child->installEventFilter(&ahead);
   box.exec();
+  ahead.Replay(parent_);
 }
 
 // The questions are German, so are their buttons: J and N answer them (a

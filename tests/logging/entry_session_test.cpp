@@ -282,18 +282,36 @@ TEST_F(EntrySessionTest, MultipliersCountPerBand) {
   EXPECT_EQ(s.totals().Band('l').multipliers, 2);
 }
 
-TEST_F(EntrySessionTest, AWrongLocatorOrDokIsReportedWhileItsFieldHasTheFocus) {
+// A wrong locator or DOK is reported when its field is left, never while
+// the operator is still typing it (a message box would take the keys that
+// follow); the cursor moves on as after any Enter.
+TEST_F(EntrySessionTest, AWrongLocatorOrDokIsReportedWhenItsFieldIsLeft) {
   EntrySession& s = Open(Context());
   Fields({{F::eCall, "DL1ABC"}, {F::eRSTr2, "001"}});
-  s.Type(F::eRSTr3, "JO4");
+  for (const char c : std::string("JO43XY")) s.TypeChar(c);
+  s.TypeChar('I');
   EXPECT_TRUE(port_.Messages().empty());
-  s.Type(F::eRSTr3, "JOX");
-  EXPECT_EQ(port_.Messages().back(), "Fehler bei Locator-Angabe");
-  s.Type(F::eRSTr3, "JO42AB");
+  s.Type(F::eRSTr3, "JO43XY");
   s.Enter();
-  s.Type(F::eRSTr4, "J1X");
+  ASSERT_EQ(port_.Messages().size(), 1u);
+  EXPECT_EQ(port_.Messages().back(), "Fehler bei Locator-Angabe");
+  EXPECT_EQ(s.focus(), F::eRSTr4);
+  EXPECT_EQ(s.field(F::eRSTr3).text, "JO43XY");
+  EXPECT_EQ(GetI32(s.record(), qso::kQrbKm.offset), 0);
+  port_.Clear();
+  s.TypeChar('J');
+  s.TypeChar('1');
+  s.TypeChar('X');
+  EXPECT_TRUE(port_.Messages().empty());
+  s.Focus(F::eRSTr3);  // Tab back: the DOK is left
   EXPECT_EQ(port_.Messages().back(), "Fehler bei DOK-Angabe");
   EXPECT_EQ(LoadRcvdDok(s.record()), "");
+  // Mended and left again: no message, the distance is there.
+  port_.Clear();
+  s.Type(F::eRSTr3, "JO42AB");
+  s.Focus(F::eRSTr4);
+  EXPECT_TRUE(port_.Messages().empty());
+  EXPECT_GT(GetI32(s.record(), qso::kQrbKm.offset), 0);
 }
 
 TEST_F(EntrySessionTest, ALockedLogIsWrittenWithTheTimeMovedOn) {

@@ -55,6 +55,34 @@ TEST_F(ListWindowTest, AfterACorrectionTheCursorStaysOnTheCorrectedContact) {
 
 // With 180 multipliers the panel holds them all, and the red mark of the
 // value the contact being typed brings new is in sight.
+// Typed key by key: a wrong locator says so once, at Enter, and the DOK
+// typed next lands in the DOK field and is saved with the contact.
+TEST_F(ListWindowTest, AWrongLocatorIsReportedAtEnterNotWhileTyping) {
+  TContestLogStd& w = OpenEntryWindow();
+  EntrySession& s = w.session();
+  port_.Clear();
+  QTest::keyClicks(w.edit(F::eCall), "DK2XY");
+  QTest::keyClick(w.edit(F::eCall), Qt::Key_Return);
+  QTest::keyClicks(w.edit(F::eRSTr2), "001");
+  QTest::keyClick(w.edit(F::eRSTr2), Qt::Key_Return);
+  ASSERT_EQ(s.focus(), F::eRSTr3);
+  port_.Clear();  // the prefix is unknown: no country list here
+  QTest::keyClicks(w.edit(F::eRSTr3), "JO43XY");
+  EXPECT_TRUE(port_.Messages().empty());
+  QTest::keyClick(w.edit(F::eRSTr3), Qt::Key_Return);
+  ASSERT_EQ(port_.Messages().size(), 1u);
+  EXPECT_EQ(port_.Messages().back(), "Fehler bei Locator-Angabe");
+  ASSERT_EQ(s.focus(), F::eRSTr4);
+  QTest::keyClicks(w.edit(F::eRSTr4), "I19");
+  EXPECT_EQ(w.edit(F::eRSTr3)->text(), "JO43XY");
+  QTest::keyClick(w.edit(F::eRSTr4), Qt::Key_Return);
+  ASSERT_EQ(s.saves(), 1);
+  EXPECT_EQ(GetText(s.last_saved(), qso::kCall), "DK2XY");
+  EXPECT_EQ(LoadRcvdDok(s.last_saved()), "I19");
+  EXPECT_EQ(GetI32(s.last_saved(), qso::kQrbKm.offset), 0);
+  EXPECT_EQ(port_.Messages().size(), 1u);
+}
+
 TEST_F(ListWindowTest, TheMultiplierPanelShowsEveryValueAndTheNewOne) {
   TContestLogStd& w = OpenEntryWindow();
   EntrySession& s = w.session();
@@ -242,6 +270,7 @@ TEST(AgeOverviewWindowTest, TheChartFollowsTheStep) {
 }  // namespace
 }  // namespace vek::ui::testing
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <QTest>
@@ -287,6 +316,35 @@ TEST(QuestionBoxTest, AGermanQuestionIsAnsweredWithJOrN) {
     QTest::keyClick(box, Qt::Key_Return);  // the default is Ja
   });
   EXPECT_TRUE(port.AskYesNo("Programm beenden?"));
+}
+
+// An operator who types on before seeing a message box loses nothing: the
+// letters typed while it is up reach the field the cursor moves to, and
+// the Enter that closes the box is not one of them.
+TEST(MessageBoxTest, KeysTypedWhileItIsUpReachTheNextField) {
+  QWidget window;
+  auto* locator = new QLineEdit(&window);
+  auto* dok = new QLineEdit(&window);
+  window.show();
+  locator->setFocus();
+  QtUserPort port(&window);
+  QTimer::singleShot(0, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : box, "I19");
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+  });
+  port.Inform("Fehler bei Locator-Angabe");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  dok->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(dok->text(), "I19");
+  EXPECT_EQ(locator->text(), "");
+  // Nothing typed meanwhile: nothing arrives.
+  QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); });
+  port.Inform("Fehler bei DOK-Angabe");
+  QApplication::processEvents();
+  EXPECT_EQ(dok->text(), "I19");
 }
 
 TEST(ProgressWindowTest, ShowsItsCaptionTwoLinesAndTheBar) {
