@@ -177,11 +177,12 @@ class EntrySession {
 
   // --- the rig ---
   // What the rig reports: its frequency in Hz and Hamlib's name of its mode.
-  // While the call field is empty, a frequency in another band of the
-  // contest changes the band as F8 does, and the rig's mode, where the
-  // contest has it, the mode; never while a call is typed. A contact whose
-  // frequency field was not typed gets the rig's frequency when it lies in
-  // the contact's band. True when the band or the mode changed.
+  // A frequency in another band of the contest changes the band as F8
+  // does, and the rig's mode, where the contest has it, the mode; a call
+  // and exchange already typed go along. Not while a contact is corrected,
+  // nor when the operator typed a frequency for the contact in hand. A
+  // contact whose frequency field was not typed gets the rig's frequency
+  // when it lies in the contact's band. True when the band or mode changed.
   bool FollowRig(double hz, std::string_view rig_mode);
   void ForgetRig() { rig_mhz_ = 0; }
 

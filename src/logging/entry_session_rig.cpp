@@ -1,5 +1,5 @@
-// The entry session following the rig: band and mode while no call is
-// typed, the frequency of the contact.
+// The entry session following the rig: band, mode and the frequency of the
+// contact.
 #include "logging/entry_session.h"
 #include "refdata/bands.h"
 
@@ -23,9 +23,14 @@ Text ContestModeOfRig(std::string_view rig_mode, const std::vector<Text>& offere
   return {};
 }
 
+// The contact is made where the rig is: a contact moved to another band
+// (a QSY) after its call was typed goes along with everything typed, so
+// that the save never takes a band or mode older than the rig's. Only a
+// frequency the operator typed himself outranks the rig.
 bool EntrySession::FollowRig(double hz, std::string_view rig_mode) {
   rig_mhz_ = hz > 0 ? hz / 1e6 : 0;
-  if (!TrimBlanks(field(EntryFieldId::eCall).text).empty() || correction_ != 0) return false;
+  if (correction_ != 0) return false;
+  if (freq_typed_ && !TrimBlanks(field(EntryFieldId::eCall).text).empty()) return false;
   const char band = rig_mhz_ > 0 ? BandCodeOfFrequency(rig_mhz_) : 0;
   const bool new_band = IsBandCode(band) && band != band_ && ctx_.definition.HasBand(band);
   const Text mode = ContestModeOfRig(rig_mode, Modes());

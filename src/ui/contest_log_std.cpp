@@ -829,6 +829,8 @@ bool TContestLogStd::HandleFieldKey(F id, QKeyEvent* key) {
   switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+      // The rig's latest reading first: a save takes the band the rig is on now.
+      if (rig_) RigTick();
       session_->Enter();
       Sync();
       RefreshList();

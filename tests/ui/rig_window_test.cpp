@@ -1,6 +1,6 @@
 // The rig and the rotator in the windows, offscreen, with Hamlib's dummy
-// models: the status line, the band following the rig while no call is
-// typed, the contact's frequency, "Antenne drehen", and the settings dialog
+// models: the status line, the band following the rig (a call typed goes
+// along), the contact's frequency, "Antenne drehen", and the settings dialog
 // "Transceiver / Rotor".
 #include <QLabel>
 #include <QListWidget>
@@ -70,21 +70,34 @@ TEST_F(MainWindowTest, TheEntryWindowFollowsTheRigAndTurnsTheAntenna) {
     EXPECT_FALSE(w->findChild<QPushButton*>("btnAntenne")->isVisible());
     EntrySession& s = w->session();
     ASSERT_EQ(s.band(), 'k');
-    // A call is being typed: the rig on 70 cm changes nothing.
-    QTest::keyClicks(w->edit(F::eCall), "DL2X");
+    // The rig on 70 cm: the empty entry follows, as F8 would.
     w->SetRigPoller(DummyPoller(432.2e6, true));
     ASSERT_TRUE(Eventually([&] { return Label(w, "lRig").contains("432,2000 MHz"); })) << Label(w, "lRig").toStdString();
-    QTest::qWait(100);
-    EXPECT_EQ(s.band(), 'k');
-    // The entry cleared: now it follows, as F8 would.
-    QTest::keyClick(w->edit(F::eCall), Qt::Key_Escape);
     ASSERT_TRUE(Eventually([&] { return s.band() == 'l'; }));
     EXPECT_TRUE(Label(w, "lband").contains("70"));
+    // Call and number typed on 70 cm, then the rig tuned to 23 cm: the
+    // window shows 23 cm before the contact is saved, and saves it there.
+    for (auto [id, text] : {std::pair{F::eCall, "DL1AAZ"}, {F::eRSTr2, "001"}}) {
+      QTest::keyClicks(w->edit(id), text);
+      QTest::keyClick(w->edit(id), Qt::Key_Return);
+    }
+    w->SetRigPoller(DummyPoller(1296.2e6, true));
+    ASSERT_TRUE(Eventually([&] { return Label(w, "lRig").contains("1296,2000 MHz"); }));
+    EXPECT_TRUE(Label(w, "lband").contains("23")) << Label(w, "lband").toStdString();
+    EXPECT_EQ(w->edit(F::eCall)->text(), "DL1AAZ");
+    EXPECT_EQ(w->edit(F::eRSTr2)->text(), "001");
+    for (auto [id, text] : {std::pair{F::eRSTr3, "JO62MM"}, {F::eRSTr4, "F11"}}) {
+      QTest::keyClicks(w->edit(id), text);
+      QTest::keyClick(w->edit(id), Qt::Key_Return);
+    }
+    ASSERT_EQ(s.saves(), 1);
+    EXPECT_EQ(GetU8(s.last_saved(), qso::kBand.offset), 'm');
+    EXPECT_FLOAT_EQ(GetF32(s.last_saved(), qso::kFreqMHz.offset), 1296.2f);
     // At 14:12 the contest is on 2 m: the rig goes back there, and the
     // contact carries its frequency.
     w->SetRigPoller(DummyPoller(144.3055e6, true));
     ASSERT_TRUE(Eventually([&] { return s.band() == 'k'; }));
-    for (auto [id, text] : {std::pair{F::eCall, "DL2XYZ"}, {F::eRSTr2, "001"}}) {
+    for (auto [id, text] : {std::pair{F::eCall, "DL2XYZ"}, {F::eRSTr2, "002"}}) {
       QTest::keyClicks(w->edit(id), text);
       QTest::keyClick(w->edit(id), Qt::Key_Return);
     }
@@ -104,8 +117,8 @@ TEST_F(MainWindowTest, TheEntryWindowFollowsTheRigAndTurnsTheAntenna) {
     QTest::keyClicks(w->edit(F::eRSTr4), "F11");
     QTest::keyClick(w->edit(F::eRSTr4), Qt::Key_Return);
 
-    EXPECT_EQ(s.saves(), 1);
-    if (s.saves() == 1) {
+    EXPECT_EQ(s.saves(), 2);
+    if (s.saves() == 2) {
       EXPECT_FLOAT_EQ(GetF32(s.last_saved(), qso::kFreqMHz.offset), 144.3055f);
     }
     Click(w, "btnRotorStop");
