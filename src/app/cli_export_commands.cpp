@@ -216,7 +216,7 @@ void RegisterExportCommands(CLI::App& app, CommandContext& ctx) {
     cmd->add_option("NUMBER", o->number, "log number")->required();
     cmd->add_option("FILE", o->file, "the ADIF file")->required();
     cmd->add_option("--map", o->maps, "TAG=FIELD: a tag of the file onto an entry of \"Felder im Log\"");
-    cmd->add_flag("--map-same", o->map_same, "each standard entry (and SRX, STX) onto the tag of its name");
+    cmd->add_flag("--map-same", o->map_same, "each standard entry (and SRX, STX, NAME, QTH) onto the tag of its name, the locator and DOK onto GRIDSQUARE and DARC_DOK/DOK");
     cmd->add_flag("--no-check", o->no_check, "keine Mode/Band-Überprüfung");
     cmd->callback([&ctx, o] { ctx.result = RunImportAdif(ctx, *o); });
   }

@@ -41,6 +41,7 @@ class AdifWriter {
     if (time >= 0) f.push_back(AdifField("TIME_ON", FormatTime(time, TimeForm::kHhmm)));
     f.push_back(AdifField("CALL", GetText(r, qso::kCall)));
     const Text sent = LoadSentExchange(r), rcvd = LoadRcvdExchange(r);
+    Text sent_string, rcvd_string;
     if (in_.Listener()) {
       f.push_back(AdifField("RST_SENT", rst_only_ ? ReportPart(rcvd) : rcvd));
       f.push_back(AdifField("CALL_WKD", GetText(r, qso::kSecondCall)));
@@ -50,6 +51,8 @@ class AdifWriter {
       f.push_back(AdifField("RST_RCVD", ReportPart(rcvd)));
       if (sent.size() > 3) f.push_back(AdifField("STX", RestPart(sent)));
       if (rcvd.size() > 3) f.push_back(AdifField("SRX", RestPart(rcvd)));
+      sent_string = Trim(RestPart(sent));
+      rcvd_string = Trim(RestPart(rcvd));
     } else {
       f.push_back(AdifField("RST_SENT", sent));
       f.push_back(AdifField("RST_RCVD", rcvd));
@@ -93,6 +96,10 @@ class AdifWriter {
     if (!Trim(in_.station.own_locator).empty())
       f.push_back(AdifField("MY_GRIDSQUARE", Trim(in_.station.own_locator)));
     if (std::string_view(district) == "DOK" && !dok.empty()) f.push_back(AdifField("DARC_DOK", dok));
+    // STX and SRX stand for serial numbers in ADIF 3: the exchange beside
+    // them also goes under the names made for an exchange text.
+    if (!sent_string.empty()) f.push_back(AdifField("STX_STRING", sent_string));
+    if (!rcvd_string.empty()) f.push_back(AdifField("SRX_STRING", rcvd_string));
     f.push_back("<EOR>");
     Text line;
     for (const Text& field : f) line += (line.empty() ? "" : " ") + field;

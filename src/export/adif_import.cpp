@@ -175,6 +175,8 @@ void AdifImport::BuildFieldList() {
       fields_.push_back({"STX", AdifTarget::kField, sent_items[i]});
       break;
     }
+  fields_.push_back({"NAME", AdifTarget::kField, F::eName});
+  fields_.push_back({"QTH", AdifTarget::kField, F::eQTH});
 }
 
 bool AdifImport::LoadFile(store::OsFileSystem& fs, const std::string& path) {
@@ -219,9 +221,37 @@ bool AdifImport::Map(std::string_view tag, std::size_t field_index) {
 void AdifImport::MapSame() {
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     const Text& name = fields_[i].name;
-    const bool standard = i < 8 || name == "SRX" || name == "STX";
+    const bool standard =
+        i < 8 || name == "SRX" || name == "STX" || name == "SRX_STRING" || name == "NAME" || name == "QTH";
     if (standard) Map(name, i);
   }
+  // A contest's own items by what they hold, under the standard names
+  // logbooks (this program's export among them) write them: the locator as
+  // GRIDSQUARE, the DOK as DARC_DOK or DOK, an area as AREA, an LDK as LDK.
+  const ContestDefinition& d = session_.definition();
+  const int kinds[3] = {d.RcvdKind1, d.RcvdKind2, d.RcvdKind3};
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const AdifFieldEntry& e = fields_[i];
+    if (!e.tag.empty() || e.target != AdifTarget::kField || e.field < F::eRSTr2 || e.field > F::eRSTr4) continue;
+    std::vector<Text> names;
+    switch (kinds[static_cast<int>(e.field) - static_cast<int>(F::eRSTr2)]) {
+      case 5:
+      case 6: names = {"GRIDSQUARE"}; break;
+      case 4: names = {"DARC_DOK", "DOK"}; break;
+      case 8: names = {"AREA"}; break;
+      case 17: names = {"LDK"}; break;
+      default: break;
+    }
+    names.push_back(Cp1252Upper(e.name));
+    for (const Text& n : names)
+      if (Map(n, i)) break;
+  }
+}
+
+Text AdifImport::TagOf(AdifTarget target, EntryFieldId field) const {
+  for (const AdifFieldEntry& e : fields_)
+    if (!e.tag.empty() && e.target == target && (target != AdifTarget::kField || e.field == field)) return e.tag;
+  return {};
 }
 
 std::optional<Text> AdifImport::Value(const Text& record, AdifTarget target, EntryFieldId field) const {
@@ -279,10 +309,22 @@ bool AdifImport::ImportRecord(const Text& record, AdifCounts& counts) {
     if (!value) continue;
     if (id == F::eDatum) *value = ImportDate(*value);
     if (id == F::ezeit) *value = ImportTime(*value);
-    // An exchange item is the text up to the first "/": SRX and STX of an
-    // export carry the whole rest of the exchange ("001/JO43AB/I23").
-    const bool item = (id >= F::eRSTs2 && id <= F::eRSTs4) || (id >= F::eRSTr2 && id <= F::eRSTr4);
-    if (item) *value = value->substr(0, value->find('/'));
+    // An exchange item is the text up to the first "/"; SRX and STX (and
+    // their _STRING forms) of an export carry the whole rest of the
+    // exchange ("001/JO43AB/I23"), of which the item takes its own part.
+    const bool sent_item = id >= F::eRSTs2 && id <= F::eRSTs4, rcvd_item = id >= F::eRSTr2 && id <= F::eRSTr4;
+    if (sent_item || rcvd_item) {
+      const Text tag = TagOf(AdifTarget::kField, id);
+      const bool whole = tag == "SRX" || tag == "STX" || tag == "SRX_STRING" || tag == "STX_STRING";
+      std::size_t part = whole ? static_cast<std::size_t>(id) - static_cast<std::size_t>(sent_item ? F::eRSTs2 : F::eRSTr2) : 0;
+      if (whole && value->find('/') == Text::npos) part = 0;
+      std::size_t from = 0;
+      for (; part > 0 && from != Text::npos; --part) {
+        from = value->find('/', from);
+        if (from != Text::npos) ++from;
+      }
+      *value = from == Text::npos ? Text() : value->substr(from, value->find('/', from) - from);
+    }
     session_.Type(id, *value);
     // Leaving the call looks up the partner as the window does; a
     // duplicate found there empties the entry, and the save check refuses it.

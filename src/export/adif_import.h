@@ -61,7 +61,9 @@ class AdifImport {
   // Dropping a tag onto a field: nothing happens when the field is mapped
   // already or the tag is not in the list.
   bool Map(std::string_view tag, std::size_t field_index);
-  // Each standard entry (and SRX/STX) onto the tag of the same name.
+  // Each standard entry (and SRX, STX, NAME, QTH) onto the tag of the same
+  // name, and the contest's items onto the standard tags of what they hold
+  // (GRIDSQUARE, DARC_DOK or DOK, AREA, LDK), or else of their caption.
   void MapSame();
   bool start_enabled() const { return mapped_ > 0; }
   void SetNoCheck(bool no_check) { no_check_ = no_check; }
@@ -74,6 +76,7 @@ class AdifImport {
  private:
   void BuildFieldList();
   std::optional<Text> Value(const Text& record, AdifTarget target, EntryFieldId field) const;
+  Text TagOf(AdifTarget target, EntryFieldId field) const;
   bool ImportRecord(const Text& record, AdifCounts& counts);
 
   EntrySession& session_;

@@ -656,7 +656,8 @@ TEST_F(CliExportTest, AdifExportAndImportIntoASecondLogGiveTheSameTotals) {
                "--postcode-town '26129 Oldenburg'")
                 .exit_code,
             0);
-  j = Json("import-adif 2 " + dir_ + "/log.ADI --map-same --map GRIDSQUARE=Loc --map dok=DOK");
+  // The program's own file needs no mapping by hand.
+  j = Json("import-adif 2 " + dir_ + "/log.ADI --map-same");
   EXPECT_EQ(j["records"], 2);
   EXPECT_EQ(j["tags"][0], "QSO_DATE");
   EXPECT_EQ(j["imported"], 2);
@@ -665,8 +666,9 @@ TEST_F(CliExportTest, AdifExportAndImportIntoASecondLogGiveTheSameTotals) {
   auto first = Json("totals 1"), second = Json("totals 2");
   EXPECT_EQ(first["bands"], second["bands"]);
   EXPECT_EQ(first["score"], second["score"]);
+  EXPECT_GT(second["score"].get<std::int64_t>(), 0);
   // Once more: every record is a duplicate now.
-  j = Json("import-adif 2 " + dir_ + "/log.ADI --map-same --map GRIDSQUARE=Loc --map DOK=DOK");
+  j = Json("import-adif 2 " + dir_ + "/log.ADI --map-same");
   EXPECT_EQ(j["imported"], 0);
   EXPECT_EQ(j["duplicates"], 2);
   EXPECT_EQ(In("check QVLK0002").exit_code, 0);
@@ -1261,7 +1263,7 @@ TEST_F(CliCatalogueTest, ARenumberingKilledAnywhereIsFinishedBeforeAnyCommandRea
            << " <BAND:2>2m <MODE:3>SSB <DOK:3>" << dok << " <EOR>\n";
     }
   }
-  CliRun r = In("import-adif 1 " + dir_ + "/log.adi --map-same --map DOK=DOK --no-check --json");
+  CliRun r = In("import-adif 1 " + dir_ + "/log.adi --map-same --no-check --json");
   ASSERT_EQ(r.exit_code, 0) << r.out;
   ASSERT_EQ(nlohmann::json::parse(r.out)["imported"], kContacts);
 

@@ -177,13 +177,13 @@ TEST_F(AdifOtherLogsTest, ContestAAsksNothingAndWritesTheLdk) {
                 ":2>RP <GRIDSQUARE:0> <DXCC:3>230 <DXCC_PFX:2>DL <FREQ:6>3.6000 "
                 "<NAME:3>Udo <QTH:5>Trier <QSL_SENT:1>Y <STATION_CALLSIGN:5>DF0NS "
                 "<MY_GRIDSQUARE:6>JO43KD" +
-                (district == "DOK" ? " <DARC_DOK:2>RP" : "") + " <EOR>");
+                (district == "DOK" ? " <DARC_DOK:2>RP" : "") + " <STX_STRING:2>NI <SRX_STRING:2>RP <EOR>");
   EXPECT_EQ(lines[4],
             "<QSO_DATE:8>20090103 <TIME_ON:4>1202 <CALL:5>DL2BB <RST_SENT:3>599 <RST_RCVD:3>579 "
             "<STX:2>NI <BAND:3>40m <MODE:2>CW <PTS:1>1 <" +
                 district +
                 ":0> <GRIDSQUARE:0> <DXCC:3>230 <DXCC_PFX:2>DL <STATION_CALLSIGN:5>DF0NS "
-                "<MY_GRIDSQUARE:6>JO43KD <EOR>");
+                "<MY_GRIDSQUARE:6>JO43KD <STX_STRING:2>NI <EOR>");
   EXPECT_EQ(StrictAdif(Write(OutputKind::kAdif, in, "/out/a.ADI")).size(), 2u);
 }
 
@@ -280,7 +280,7 @@ TEST_F(AdifImportTest, FieldListNamesTheCaptionsOnTheItemsThatCarryThem) {
   std::vector<EntryFieldId> ids;
   for (const auto& e : import.field_list()) shown.push_back(e.Shown()), ids.push_back(e.field);
   EXPECT_EQ(shown, (std::vector<Text>{"CALL", "QSO_DATE", "TIME_ON", "RST_SENT", "RST_RCVD", "BAND", "FREQ",
-                                      "MODE", "Loc", "DOK", "SRX", "STX"}));
+                                      "MODE", "Loc", "DOK", "SRX", "STX", "NAME", "QTH"}));
   EXPECT_EQ(ids[8], EntryFieldId::eRSTr3);
   EXPECT_EQ(ids[9], EntryFieldId::eRSTr4);
   EXPECT_EQ(ids[10], EntryFieldId::eRSTr2);
@@ -299,12 +299,12 @@ TEST_F(AdifImportTest, ContactsGoThroughTheEntryChecksAndTheCountsAreTold) {
   const AdifCounts c =
       Import(s,
              "<CALL:6>DL1AAA <QSO_DATE:8>20081115 <TIME_ON:6>143015 <BAND:2>2m <MODE:2>CW <SRX:3>001 "
-             "<GRIDSQUARE:6>JO43AB <DOK:3>I23 <EOR>\n"
+             "<GRIDSQUARE:6>JO43AB <DOK:3>I23 <NAME:3>Udo <QTH:5>Trier <EOR>\n"
              "<CALL:6>DL1AAA <QSO_DATE:6>081115 <TIME_ON:4>1431 <BAND:2>2m <MODE:2>CW <SRX:3>002 <EOR>\n"
              "<CALL:6>DL2BBB <QSO_DATE:8>20081115 <TIME_ON:4>1432 <BAND:2>2m <MODE:2>FM <EOR>\n"
              "<CALL:6>DL3CCC <QSO_DATE:8>20081115 <TIME_ON:4>1433 <BAND:3>20m <MODE:2>CW <EOR>\n"
              "<CALL:6>DL4DDD <QSO_DATE:8>20081115 <TIME_ON:4>1434 <FREQ:7>432.200 <MODE:3>SSB <EOR>\n",
-             false, {{"GRIDSQUARE", "Loc"}, {"DOK", "DOK"}});
+             false);
   EXPECT_EQ(c.imported, 2);
   EXPECT_EQ(c.duplicates, 1);
   EXPECT_EQ(c.band_failures, 1);
@@ -320,6 +320,7 @@ TEST_F(AdifImportTest, ContactsGoThroughTheEntryChecksAndTheCountsAreTold) {
   EXPECT_EQ(GetI32(r, qso::kDate.offset), *DayNumberFromDate(2008, 11, 15));
   EXPECT_EQ(GetI32(r, qso::kTime.offset), 14 * 3600 + 30 * 60);
   EXPECT_EQ(LoadRcvdExchange(r), "599001/JO43AB/I23");
+  EXPECT_EQ(GetText(r, qso::kNameQth), "UDO;TRIER");  // the file is read upper-cased
   EXPECT_EQ(GetU16(r, qso::kPoints.offset), 1);
   ASSERT_EQ(fm_->FindKey(log.log(), 4, store::LongToKey(2)), 0);
   EXPECT_EQ(GetU8(fm_->RecordBuffer(log.log()), qso::kBand.offset), 'l');  // by its frequency
@@ -463,9 +464,16 @@ TEST_F(AdifRoundTripTest, AnExportedLogComesBackWholeIntoAnEmptyLog) {
   EntrySession& s = Open(std::move(c));
   AdifImport import(s);
   import.LoadText(adif);
+  // The file's own names are enough: the locator and the DOK find their
+  // fields, and the serial its item in SRX and SRX_STRING.
   import.MapSame();
-  ASSERT_TRUE(import.Map("GRIDSQUARE", 8));
-  ASSERT_TRUE(import.Map("DOK", 9));
+  std::vector<Text> shown;
+  for (const auto& e : import.field_list()) shown.push_back(e.Shown());
+  // (The log has no frequencies, names or QTHs: the file has no such tags.)
+  EXPECT_EQ(shown, (std::vector<Text>{"CALL (CALL)", "QSO_DATE (QSO_DATE)", "TIME_ON (TIME_ON)",
+                                      "RST_SENT (RST_SENT)", "RST_RCVD (RST_RCVD)", "BAND (BAND)", "FREQ",
+                                      "MODE (MODE)", "Loc (GRIDSQUARE)", "DOK (DARC_DOK)", "SRX (SRX)", "STX (STX)",
+                                      "NAME", "QTH"}));
   const AdifCounts counts = import.Start();
   EXPECT_EQ(counts.imported, 10);
   ExportInputs back = in_;

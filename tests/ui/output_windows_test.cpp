@@ -245,8 +245,6 @@ TEST_F(OutputWindowsTest, AdifImportDialogMapsByKeyboardAndImportsThroughTheEntr
   d.LoadFile(path);
   EXPECT_EQ(d.findChild<QLabel*>("lDatei")->text(), path + QString::fromUtf8("  (2 Datensätze)"));
   EXPECT_EQ(d.tags()->count(), 8);
-  d.MapSame();
-  EXPECT_EQ(d.tags()->count(), 2);  // GRIDSQUARE and DARC_DOK are left
   // By keyboard: mark "Loc" on the right, then Enter on GRIDSQUARE on the left.
   d.fields()->setCurrentRow(8);
   d.tags()->setCurrentRow(0);
@@ -254,7 +252,10 @@ TEST_F(OutputWindowsTest, AdifImportDialogMapsByKeyboardAndImportsThroughTheEntr
     if (d.tags()->item(i)->text() == "GRIDSQUARE") d.tags()->setCurrentRow(i);
   d.tags()->setFocus();
   QTest::keyClick(d.tags(), Qt::Key_Return);
-  d.MapTag("DARC_DOK", 9);
+  EXPECT_EQ(d.fields()->item(8)->text(), "Loc (GRIDSQUARE)");
+  // The rest by their names, DARC_DOK onto the DOK among them.
+  d.MapSame();
+  EXPECT_EQ(d.tags()->count(), 0);
   EXPECT_EQ(d.fields()->item(8)->text(), "Loc (GRIDSQUARE)");
   EXPECT_EQ(d.fields()->item(9)->text(), "DOK (DARC_DOK)");
   EXPECT_TRUE(d.findChild<QPushButton*>("btnStart")->isEnabled());
