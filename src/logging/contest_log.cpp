@@ -216,9 +216,13 @@ ContestLog::RenumberResult ContestLog::FillLogFromTemp(UserPort& port, MarkRebui
   return RenumberResult::kDone;
 }
 
+bool ContestLog::KeepsNumbers(const ContestDefinition& d) {
+  return d.SentKind1 == kSerial || d.SentKind2 == kSerial || d.SentKind3 == kSerial;
+}
+
 ContestLog::RenumberResult ContestLog::RenumberLog(const ContestDefinition& d, UserPort& port, MarkRebuild* marks) {
   if (!log_ && !OpenContestLog()) return RenumberResult::kRebuildFailed;
-  if (d.SentKind1 == kSerial || d.SentKind2 == kSerial || d.SentKind3 == kSerial) {
+  if (KeepsNumbers(d)) {
     // Serial numbers were sent: the numbers are part of the log and stay.
     // An empty log starts its numbers at 1 again; asked and done under one
     // lock, as another program may be adding the first contact right now.

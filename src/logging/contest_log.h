@@ -83,6 +83,9 @@ class ContestLog {
   // anything else, and QVLKTEMP is never emptied while another log still
   // needs its records.
   RenumberResult RenumberLog(const ContestDefinition& definition, UserPort& port, MarkRebuild* marks = nullptr);
+  // A contest whose sent exchange carries the serial number keeps every
+  // contact's numbers: RenumberLog leaves such a log as it is.
+  static bool KeepsNumbers(const ContestDefinition& definition);
   // True while QVLKTEMP holds this log whole for a second pass not finished:
   // the log itself is then empty or partly filled, and RenumberLog finishes it.
   bool RenumberingCutShort() { return PendingRenumbering() == number_; }

@@ -188,6 +188,23 @@ void EntrySession::RemarkLog() {
   }
 }
 
+Text EntrySession::ContactName(std::int32_t entry_no) {
+  store::FileManager& m = fm();
+  store::FileBlock* fb = log_->log();
+  store::KeepRecordBuffer keep(m, fb);
+  if (m.FindKey(fb, 4, store::LongToKey(entry_no)) != 0) return "Datensatz";
+  ConstBytes r = record();
+  Text name = TrimBlanks(GetText(r, qso::kCall));
+  if (const char band = static_cast<char>(GetU8(r, qso::kBand.offset)); IsBandCode(band))
+    name += ", " + TrimBlanks(BandName(band, false));
+  if (const Text mode = TrimBlanks(GetText(r, qso::kMode)); !mode.empty()) name += " " + mode;
+  if (const std::int32_t date = GetI32(r, qso::kDate.offset); date >= 1)
+    name += ", " + FormatDate(date, DateForm::kDdMmYyyy);
+  if (const std::int32_t time = GetI32(r, qso::kTime.offset); time >= 0)
+    name += " " + FormatTime(time, TimeForm::kHhMm);
+  return name;
+}
+
 bool EntrySession::DeleteQso(std::int32_t entry_no, Bytes qvkk, Bytes qvkz) {
   store::FileManager& m = fm();
   store::FileBlock* fb = log_->log();
@@ -197,8 +214,10 @@ bool EntrySession::DeleteQso(std::int32_t entry_no, Bytes qvkk, Bytes qvkz) {
     if (m.FindKey(fb, 4, store::LongToKey(entry_no)) != 0 || IsBandChangeEntry(record())) return false;
     call = GetText(record(), qso::kCall);
   }
-  ctx_.port->Inform(
-      W("Durch das Löschen eines Eintrages werden die Nummern aller nachfolgenden Einträge um 1 verringert."));
+  // Said only where it is true: a log that keeps its numbers keeps them.
+  if (!ContestLog::KeepsNumbers(ctx_.definition))
+    ctx_.port->Inform(
+        W("Durch das Löschen eines Eintrages werden die Nummern aller nachfolgenden Einträge um 1 verringert."));
   if (!ctx_.port->AskYesNo("Eintrag " + Cut(call, 20) + W(" löschen?"), "Sicherheitsabfrage")) return false;
   if (m.FindKey(fb, 4, store::LongToKey(entry_no)) != 0 || m.DeleteRecord(fb) != 0) return false;
   AfterLogChange(qvkk, qvkz);

@@ -199,6 +199,8 @@ class EntrySession {
   Text CheckCorrection(const CorrectionFields& f) const;
   // The deletion with its warning and question; true when deleted.
   bool DeleteQso(std::int32_t entry_no, Bytes qvkk, Bytes qvkz);
+  // "DL2XYZ, 2 m SSB, 15.11.2008 14:12": the contact a question names.
+  Text ContactName(std::int32_t entry_no);
   // The entry number of the contact with a serial number; 0 for none.
   std::int32_t EntryOfSerial(std::int32_t serial);
 

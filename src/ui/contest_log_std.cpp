@@ -170,6 +170,11 @@ void TContestLogStd::Build() {
   };
   list_model_->events.OnBrowEnter = edit;
   list_model_->events.OnBrowDoppelKlick = edit;
+  // The question names the contact: call, band, mode, date and time.
+  list_model_->events.OnLoesch_Feld = [this, entry_of_current] {
+    const std::int32_t entry = entry_of_current();
+    return entry > 0 ? session_->ContactName(entry) : Text("Datensatz");
+  };
   list_model_->events.OnDatensatz_Loeschen = [this, entry_of_current] {
     const std::int32_t entry = entry_of_current();
     const auto [kk, kz] = records_();

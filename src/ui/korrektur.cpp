@@ -236,6 +236,10 @@ TKorrekturstd::TKorrekturstd(EntrySession& session, Mode mode, LogRecords record
   model_.events.OnBrowEnter = [this] { EditCurrent(); };
   model_.events.OnBrowDoppelKlick = [this] { EditCurrent(); };
   // After the grid's own question, the deletion of the contact itself.
+  model_.events.OnLoesch_Feld = [this] {
+    const std::int32_t entry = CurrentEntry(model_, session_);
+    return entry > 0 ? session_.ContactName(entry) : Text("Datensatz");
+  };
   model_.events.OnDatensatz_Loeschen = [this] {
     const std::int32_t entry = CurrentEntry(model_, session_);
     const auto [kk, kz] = records_();

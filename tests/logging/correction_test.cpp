@@ -41,9 +41,15 @@ TEST_F(CorrectionTest, DeletingRenumbersOnlyWhereNoSerialIsSent) {
     port_.Clear();
     port_.QueueAnswer(true);
     ASSERT_TRUE(s.DeleteQso(3, kk_, kz_));
-    EXPECT_EQ(port_.Messages().front(),
-              W("Durch das Löschen eines Eintrages werden die Nummern aller nachfolgenden Einträge um 1 verringert."));
     EXPECT_EQ(port_.Questions().front(), W("Eintrag DL1CCC löschen?"));
+    // The operator is told the numbers move only where they do.
+    if (serial_sent) {
+      EXPECT_TRUE(port_.Messages().empty());
+    } else {
+      ASSERT_FALSE(port_.Messages().empty());
+      EXPECT_EQ(port_.Messages().front(),
+                W("Durch das Löschen eines Eintrages werden die Nummern aller nachfolgenden Einträge um 1 verringert."));
+    }
     if (serial_sent) {
       EXPECT_EQ(Serials(), (std::vector<std::int32_t>{1, 2, 4, 5})) << "contest g keeps the numbers it sent";
     } else {

@@ -173,7 +173,7 @@ TEST_F(ListWindowTest, CorrectionListEditsAContactAndTheTotalsFollow) {
   EXPECT_EQ(qvkk::GetColumnTotals(fm_->RecordBuffer(window_->controller().qvkk()), 2).qsos, 1);
 }
 
-TEST_F(ListWindowTest, DeletingFromTheEntryListAsksTwiceAndStartsANewContact) {
+TEST_F(ListWindowTest, DeletingFromTheEntryListNamesTheContactAndStartsANewContact) {
   TContestLogStd& w = OpenEntryWindow();
   Contact("DL1ABC", "001", "JO42AB", "I23");
   Contact("DL2XYZ", "002", "JO52AB", "DVI");
@@ -184,8 +184,10 @@ TEST_F(ListWindowTest, DeletingFromTheEntryListAsksTwiceAndStartsANewContact) {
   QTest::keyClick(w.list()->grid(), Qt::Key_Delete);
   QApplication::processEvents();
   ASSERT_EQ(port_.Questions().size(), 2u);
-  EXPECT_EQ(port_.Questions()[0], W(" Löschen \"Datensatz\""));
+  EXPECT_EQ(port_.Questions()[0], W(" Löschen \"DL2XYZ, 2 m CW, 15.11.2008 14:12\""));
   EXPECT_EQ(port_.Questions()[1], W("Eintrag DL2XYZ löschen?"));
+  // A log that keeps its numbers is not told they move.
+  EXPECT_TRUE(port_.Messages().empty());
   EXPECT_EQ(w.list()->grid()->rowCount(), 1);
   EXPECT_EQ(w.findChild<QLabel*>("lQSO")->text(), "1 QSO");
   EXPECT_TRUE(w.session().field(F::eCall).text.empty());
