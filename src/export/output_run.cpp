@@ -206,8 +206,10 @@ Text ProposedFileName(const ExportInputs& in, OutputKind kind) {
 Text SavePrompt(const ExportInputs& in, OutputKind kind) {
   const auto texts = TextsOf(kind);
   if (!texts) return {};
-  return Text("Geben Sie im folgenden Dialog an, wohin die ") + texts->name + " " + CallForFileName(in) +
-         texts->extension_part + " gespeichert werden soll.";
+  // The name the save dialog then proposes, class and all: a prompt naming
+  // another file than the dialog would have the operator look for it.
+  return Text("Geben Sie im folgenden Dialog an, wohin die ") + texts->name + " " + ProposedFileName(in, kind) +
+         " gespeichert werden soll.";
 }
 
 int PrintFontPoints(const ExportInputs& in, OutputKind kind) {

@@ -507,7 +507,9 @@ void TEingContestStd::RunMenuOutput(OutputKind kind) {
   if (output_host_) {
     RunOutput(kind, in, *output_host_, port);
   } else {
-    QtOutputHost host(this, port);
+    ProgramSettings settings(in.files->fm().file_system());
+    settings.Load();
+    QtOutputHost host(this, port, &settings);
     RunOutput(kind, in, host, port);
   }
 }

@@ -1,7 +1,9 @@
 #include "ui/output_printing.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -167,9 +169,19 @@ std::optional<std::string> QtOutputHost::ChooseSaveFile(std::string_view filter,
   dialog.setObjectName("saveDialog");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(ToQt(default_extension));
+  if (settings_) {
+    const QString folder = QFile::decodeName(settings_->Get(kOutputFolderKey).c_str());
+    if (!folder.isEmpty() && QDir(folder).exists()) dialog.setDirectory(folder);
+  }
   dialog.selectFile(ToQt(proposed_name));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+  const QString chosen = dialog.selectedFiles().first();
+  if (settings_) {
+    // A settings file that cannot be written costs only the folder next time.
+    settings_->Set(kOutputFolderKey, QFile::encodeName(QFileInfo(chosen).absolutePath()).toStdString());
+    settings_->Save();
+  }
+  return QFile::encodeName(chosen).toStdString();
 }
 
 std::unique_ptr<PageSink> QtOutputHost::BeginPrint(int font_points, std::string_view job_title) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "export/output_run.h"
+#include "refdata/program_settings.h"
 
 class QPlainTextEdit;
 
@@ -64,9 +65,14 @@ class TEditorFenster : public QDialog {
 };
 
 // The dialogs of the output run as the desktop shows them.
+inline constexpr std::string_view kOutputFolderKey = "output.last_folder";
+
 class QtOutputHost : public OutputHost {
  public:
-  explicit QtOutputHost(QWidget* parent, UserPort& port) : parent_(parent), port_(port) {}
+  // With `settings`, the save dialog opens in the folder last saved to,
+  // kept in the program's settings file.
+  explicit QtOutputHost(QWidget* parent, UserPort& port, ProgramSettings* settings = nullptr)
+      : parent_(parent), port_(port), settings_(settings) {}
   std::optional<std::string> ChooseSaveFile(std::string_view filter, std::string_view default_extension,
                                             std::string_view proposed_name) override;
   std::unique_ptr<PageSink> BeginPrint(int font_points, std::string_view job_title) override;
@@ -77,6 +83,7 @@ class QtOutputHost : public OutputHost {
  private:
   QWidget* parent_;
   UserPort& port_;
+  ProgramSettings* settings_;
   std::unique_ptr<QPrinter> printer_;
 };
 

@@ -150,7 +150,7 @@ TEST_F(ContestGFilesTest, ProposedNamesAndPrompts) {
   EXPECT_EQ(ProposedFileName(in_, OutputKind::kEdi), "DF0NS_P-Sektion A.EDI");
   EXPECT_EQ(
       SavePrompt(in_, OutputKind::kQsoListFile),
-      "Geben Sie im folgenden Dialog an, wohin die E-Log - Listendatei DF0NS_P.ALL gespeichert werden soll.");
+      "Geben Sie im folgenden Dialog an, wohin die E-Log - Listendatei DF0NS_P-Sektion A.ALL gespeichert werden soll.");
   in_.definition.Classes[0].Name = "Kl.A: 1/2\\3,4";
   EXPECT_EQ(ProposedFileName(in_, OutputKind::kCsv), "DF0NS_P-Kl-A 1_2_3_4.CSV");
   PutU8(in_.qvkk, qvkk::kClassNumber.offset, 0);

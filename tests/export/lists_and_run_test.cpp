@@ -289,7 +289,7 @@ TEST_F(OutputRunTest, SummaryFileAsksWhereWritesAndOpensTheEditorWithoutAComplet
   EXPECT_EQ(r.result, OutputResult::kWritten);
   EXPECT_EQ(port_.Messages(),
             (std::vector<Text>{"Geben Sie im folgenden Dialog an, wohin die E-Log - Deckblattdatei "
-                               "DF0NS.SUM gespeichert werden soll."}));
+                               "DF0NS-Sektion A.SUM gespeichert werden soll."}));
   EXPECT_EQ(host_.filters, (std::vector<std::string>{"E-Log Deckblatt (*.SUM)|DF0NS-Sektion A.SUM"}));
   EXPECT_EQ(host_.extensions, (std::vector<std::string>{"SUM"}));
   EXPECT_EQ(host_.editors, (std::vector<std::string>{"/out/DF0NS-Sektion A.SUM"}));

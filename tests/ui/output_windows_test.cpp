@@ -1,6 +1,7 @@
 // The outputs on the desktop: the output menu running its items, the
 // editor window, printed pages of a long log, and vekcontest --print.
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -186,6 +187,46 @@ TEST_F(OutputWindowsTest, FiveHundredContactsPrintWithTitleAndHeadOnEveryPage) {
   QFile f(pdf);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().contains(QStringLiteral("/Count %1").arg(page).toLatin1()));
+}
+
+// The save dialog opens where the operator saved last time (a USB stick,
+// the submission folder), kept in the settings file; a folder gone since
+// leaves the dialog where it would open anyway.
+TEST(SaveDialogTest, OpensInTheFolderLastSavedTo) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("abgabe"));
+  const QString folder = QDir(dir.path()).absoluteFilePath("abgabe");
+  store::MemoryFileSystem fs;
+  ScriptedUserPort port;
+  ProgramSettings settings(fs);
+  QtOutputHost host(nullptr, port, &settings);
+  WhenModal<QFileDialog>([folder](QFileDialog* d) {
+    d->selectFile(folder + "/DL0ABC-Sektion A.SUM");
+    static_cast<QDialog*>(d)->accept();  // as the "Save" button does
+  });
+  const auto first = host.ChooseSaveFile("E-Log Deckblatt (*.SUM)|DL0ABC-Sektion A.SUM", "SUM", "DL0ABC-Sektion A.SUM");
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(QString::fromStdString(*first), folder + "/DL0ABC-Sektion A.SUM");
+  // The next dialog, from a fresh start of the program: the same folder.
+  ProgramSettings again(fs);
+  again.Load();
+  EXPECT_EQ(QString::fromStdString(again.Get(kOutputFolderKey)), folder);
+  QtOutputHost next(nullptr, port, &again);
+  QString opened;
+  WhenModal<QFileDialog>([&opened](QFileDialog* d) {
+    opened = d->directory().absolutePath();
+    d->reject();
+  });
+  EXPECT_FALSE(next.ChooseSaveFile("E-Log Liste (*.ALL)|DL0ABC-Sektion A.ALL", "ALL", "DL0ABC-Sektion A.ALL"));
+  EXPECT_EQ(opened, folder);
+  // The folder removed: no error, the dialog opens elsewhere.
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  WhenModal<QFileDialog>([&opened](QFileDialog* d) {
+    opened = d->directory().absolutePath();
+    d->reject();
+  });
+  EXPECT_FALSE(next.ChooseSaveFile("E-Log Liste (*.ALL)|DL0ABC-Sektion A.ALL", "ALL", "DL0ABC-Sektion A.ALL"));
+  EXPECT_NE(opened, folder);
 }
 
 TEST(PrintCommandTest, PrintsIntoAPdfWithoutAWindowAndFailsForAMissingLog) {
