@@ -17,17 +17,6 @@ namespace vek {
 
 using namespace entry_detail;
 
-namespace {
-
-Text ShowFreq(float mhz) {
-  if (mhz <= 0) return {};
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(mhz));
-  return buf;
-}
-
-}  // namespace
-
 std::int32_t EntrySession::EntryOfSerial(std::int32_t serial) {
   store::KeepRecordBuffer keep(fm(), log_->log());
   if (fm().FindKey(log_->log(), 13, store::LongToKey(serial)) != 0) return 0;
@@ -63,7 +52,7 @@ std::optional<CorrectionFields> EntrySession::BeginEdit(std::int32_t entry_no) {
   const auto semi = nq.find(';');
   f.name = nq.substr(0, semi);
   f.qth = semi == Text::npos ? Text() : nq.substr(semi + 1);
-  f.freq = ShowFreq(GetF32(r, qso::kFreqMHz.offset));
+  f.freq = ShowFrequency(GetF32(r, qso::kFreqMHz.offset));  // as the entry window shows it
   return f;
 }
 

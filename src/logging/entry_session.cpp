@@ -86,6 +86,8 @@ float ParseFrequency(std::string_view t) {
   return static_cast<float>(v);
 }
 
+}  // namespace
+
 Text ShowFrequency(float mhz) {
   if (mhz <= 0) return {};
   char buf[32];
@@ -94,9 +96,6 @@ Text ShowFrequency(float mhz) {
   std::replace(t.begin(), t.end(), '.', ',');
   return t;
 }
-
-
-}  // namespace
 
 const char* EntryFieldName(EntryFieldId id) {
   static constexpr const char* kNames[] = {"eCall",  "eCall2", "eRSTs1", "eRSTs2", "eRSTs3", "eRSTs4",

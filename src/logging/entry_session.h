@@ -91,6 +91,10 @@ struct CorrectionFields {
 // The contest's mode for a mode of the rig (Hamlib's names: USB and LSB are
 // SSB, CW and CWR are CW, the packet and digital modes the contest's digital
 // mode); empty when the contest does not have it.
+// A frequency in MHz as the windows show it: four decimals, a decimal
+// comma ("1296,2000"); empty for none.
+Text ShowFrequency(float mhz);
+
 Text ContestModeOfRig(std::string_view rig_mode, const std::vector<Text>& offered);
 
 class EntrySession {

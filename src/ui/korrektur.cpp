@@ -148,11 +148,11 @@ void TQsoAendern::NormaliseFrequency() {
   const auto at = std::find(bands_.begin(), bands_.end(), b);
   if (IsBandCode(b) && at != bands_.end()) {
     band_->setCurrentIndex(static_cast<int>(at - bands_.begin()));
-    e->setText(QString::number(mhz, 'f', 3));
+    e->setText(ToQt(ShowFrequency(static_cast<float>(mhz))));
   } else {
     // Outside every band: the start of the band chosen.
     const char chosen = bands_[static_cast<std::size_t>(std::max(0, band_->currentIndex()))];
-    e->setText(QString::number(BandStartFrequency(Text(1, chosen)), 'f', 3));
+    e->setText(ToQt(ShowFrequency(static_cast<float>(BandStartFrequency(Text(1, chosen))))));
   }
 }
 

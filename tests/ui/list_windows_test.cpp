@@ -142,6 +142,17 @@ TEST_F(ListWindowTest, CorrectionListEditsAContactAndTheTotalsFollow) {
       EXPECT_EQ(d->findChild<QLabel*>("lNummer")->text(), "Nummer:   2");
       EXPECT_FALSE(d->edit("eRSTs2")->isEnabled());  // the entry window fixes it
       EXPECT_EQ(d->edit("eRSTr4")->text(), "DVI");
+      // A frequency reads as everywhere else: four decimals, a decimal comma.
+      QApplication::setActiveWindow(d);
+      d->edit("eFreq")->setFocus();
+      d->edit("eFreq")->setText("1296.2");
+      d->edit("eName")->setFocus();
+      EXPECT_EQ(d->edit("eFreq")->text(), "1296,2000");
+      EXPECT_EQ(d->band_list()->currentText(), "23 cm");
+      d->edit("eFreq")->setFocus();
+      d->edit("eFreq")->setText("432,2");
+      d->edit("eName")->setFocus();
+      EXPECT_EQ(d->edit("eFreq")->text(), "432,2000");
       d->band_list()->setCurrentText("70 cm");
       d->edit("eName")->setText("Hans");
       Shoot(d, "correction_dialog");
