@@ -237,12 +237,16 @@ QWidget* TContestLogStd::BuildEntryPanel() {
   v->addLayout(info);
 
   auto* grid = new QGridLayout;
+  // Frequency, name and QTH (F9) on a row of their own under the contest's
+  // fields: beside them the row would be wider than a small screen with the
+  // partner panel.
+  auto* extra = new QGridLayout;
   const struct {
     F id;
     int col;
   } fields[] = {{F::eCall, 0},  {F::eCall2, 1}, {F::eRSTs1, 2}, {F::eRSTs2, 3}, {F::eRSTs3, 4},
                 {F::eRSTs4, 5}, {F::eRSTr1, 6}, {F::eRSTr2, 7}, {F::eRSTr3, 8}, {F::eRSTr4, 9},
-                {F::eDatum, 10}, {F::ezeit, 11}, {F::eFreq, 12}, {F::eName, 13}, {F::eQTH, 14}, {F::emode, 15}};
+                {F::eDatum, 10}, {F::ezeit, 11}, {F::eFreq, 0},  {F::eName, 1},  {F::eQTH, 2},  {F::emode, 15}};
   QFont mono("Monospace");
   mono.setStyleHint(QFont::TypeWriter);
   mono.setPointSize(mono.pointSize() + 2);
@@ -277,11 +281,13 @@ QWidget* TContestLogStd::BuildEntryPanel() {
     } else {
       edit->setFixedWidth(width_of(chars));
     }
-    grid->addWidget(caption, 0, f.col);
-    grid->addWidget(edit, 1, f.col);
+    QGridLayout* row = f.id == F::eFreq || f.id == F::eName || f.id == F::eQTH ? extra : grid;
+    row->addWidget(caption, 0, f.col);
+    row->addWidget(edit, 1, f.col);
   }
   // The fields keep to the left; the room to their right stays free.
   grid->setColumnStretch(16, 1);
+  extra->setColumnStretch(3, 1);
   // Values shown where a field is fixed by the log's settings.
   lRSTs1_ = new QLabel;
   lRSTs1_->setObjectName("lRSTs1");
@@ -297,6 +303,7 @@ QWidget* TContestLogStd::BuildEntryPanel() {
   lQrb_->setObjectName("lQrb");
   for (QLabel* l : {lRSTs1_, lRSTr1_, lRSTs2_, lDatum_, lZeit_, lQrb_}) Colour(l, kValue, true);
   v->addLayout(grid);
+  v->addLayout(extra);
   // Under the fields, on a line of their own so that they widen no field.
   auto* fixed = new QHBoxLayout;
   for (QLabel* l : {lRSTs1_, lRSTs2_, lRSTr1_}) fixed->addWidget(l);
@@ -447,6 +454,14 @@ QWidget* TContestLogStd::BuildMultiPanel() {
   multi_grid_->setSpacing(2);
   multi_grid_->setAlignment(Qt::AlignTop);
   multi_scroll_->setWidget(inner);
+  // As many values to a row as the panel's width holds, each wide enough for
+  // a five-character value in bold (a DOK such as "UKW09") and apart from
+  // its neighbours; a narrow panel takes fewer to a row instead of crowding.
+  QFont bold = multi_scroll_->font();
+  bold.setBold(true);
+  multi_cell_ = QFontMetrics(bold).horizontalAdvance("UKW09") + 2;
+  multi_grid_->setHorizontalSpacing(8);
+  multi_scroll_->viewport()->installEventFilter(this);
   AddMultiLabels(60);
   const int row = multis_.front()->sizeHint().height() + multi_grid_->spacing();
   multi_scroll_->setMinimumHeight(6 * row + 2 * multi_scroll_->frameWidth() + 8);
@@ -458,11 +473,26 @@ void TContestLogStd::AddMultiLabels(std::size_t count) {
     const int i = static_cast<int>(multis_.size());
     auto* l = new QLabel(".");
     l->setObjectName(QStringLiteral("lMulti%1").arg(i + 1));
+    l->setMinimumWidth(multi_cell_);
     multis_.push_back(l);
-    multi_grid_->addWidget(l, i / 10, i % 10);
+    multi_grid_->addWidget(l, i / multi_columns_, i % multi_columns_);
     l->show();
   }
   // Laid out now, so that the scroll to a new value finds its place.
+  multi_grid_->activate();
+  multi_scroll_->widget()->adjustSize();
+}
+
+void TContestLogStd::LayOutMultis() {
+  const int spacing = multi_grid_->horizontalSpacing();
+  const int room = multi_scroll_->viewport()->width() - multi_grid_->contentsMargins().left() -
+                   multi_grid_->contentsMargins().right();
+  const int columns = std::max(1, (room + spacing) / (multi_cell_ + spacing));
+  if (columns == multi_columns_) return;
+  multi_columns_ = columns;
+  for (QLabel* l : multis_) multi_grid_->removeWidget(l);
+  for (std::size_t i = 0; i < multis_.size(); ++i)
+    multi_grid_->addWidget(multis_[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
   multi_grid_->activate();
   multi_scroll_->widget()->adjustSize();
 }
@@ -939,6 +969,10 @@ bool TContestLogStd::HandleFieldKey(F id, QKeyEvent* key) {
 }
 
 bool TContestLogStd::eventFilter(QObject* watched, QEvent* event) {
+  if (multi_scroll_ && watched == multi_scroll_->viewport() && event->type() == QEvent::Resize) {
+    LayOutMultis();
+    return false;
+  }
   if (closed_ || !opened_) return QDialog::eventFilter(watched, event);  // the session has ended
   if (watched == band_list_ || watched == mode_list_) return PickListEvent(static_cast<QListWidget*>(watched), event);
   if (list_ && watched == list_->grid() && event->type() == QEvent::FocusIn && !list_mode_) {

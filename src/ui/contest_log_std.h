@@ -171,6 +171,9 @@ class TContestLogStd : public QDialog {
   QScrollArea* multi_scroll_ = nullptr;
   QGridLayout* multi_grid_ = nullptr;
   void AddMultiLabels(std::size_t count);
+  void LayOutMultis();  // the values to a row the panel's width holds
+  int multi_cell_ = 40;
+  int multi_columns_ = 10;
   std::vector<QPushButton*> entry_buttons_, list_buttons_;
   bool PickListEvent(QListWidget* list, QEvent* event);
   QListWidget* band_list_ = nullptr;

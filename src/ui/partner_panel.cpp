@@ -26,7 +26,8 @@ QString Row(const PartialMatch& m) {
   if (m.worked_other) {
     QStringList bands;
     for (char b : m.known->worked_bands) bands << ToQt(BandName(b, true));
-    return row.trimmed() + "  (" + bands.join(", ") + ")";
+    // The bands on a line of their own: beside the call they would not fit.
+    return row.trimmed() + "\n   (" + bands.join(", ") + ")";
   }
   return row.trimmed();
 }
@@ -55,7 +56,6 @@ PartnerPanel::PartnerPanel(EntrySession& session, ProgramSettings& settings, QWi
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   list_->setFont(mono);
   list_->setFocusPolicy(Qt::NoFocus);  // the cursor stays in the call field
-  list_->setUniformItemSizes(true);
   const int width = QFontMetrics(mono).horizontalAdvance(QString(kRowChars, QChar('W'))) + 24;
   list_->setMinimumWidth(width);
   connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {

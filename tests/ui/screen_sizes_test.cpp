@@ -7,9 +7,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QListWidget>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 
 #include "ui/korrektur.h"
+#include "ui/partner_panel.h"
 #include "ui_fixture.h"
 
 namespace vek::ui::testing {
@@ -44,6 +48,9 @@ QSize Needed(const QWidget* w) {
               : p.horizontalPolicy() == QSizePolicy::Ignored ? 0 : hint.width();
   int height = w->minimumHeight() > 0 ? w->minimumHeight()
                : p.verticalPolicy() == QSizePolicy::Ignored ? 0 : hint.height();
+  // A layout that wraps (a row of buttons) needs less height where it is wider.
+  if (w->minimumHeight() == 0 && w->layout() && w->layout()->hasHeightForWidth())
+    height = std::min(height, w->layout()->totalHeightForWidth(w->width()));
   return {std::min(width, w->maximumWidth()), std::min(height, w->maximumHeight())};
 }
 
@@ -171,6 +178,60 @@ TEST_F(ScreenTest, EveryWindowIsWholeAtItsMinimumSizeAndTheScreenshotsShowA400Co
   });
   w.ShowList(TKorrekturstd::Mode::kCorrection);
   EXPECT_TRUE(listed);
+}
+
+// On the small screen with name, QTH and frequency shown (F9), the partner
+// panel stays beside the fields, its rows whole, and the window whole.
+TEST_F(ScreenTest, WithF9sFieldsShownThePartnerPanelStaysAndItsRowsAreWhole) {
+  TContestLogStd& w = OpenEntryWindow();
+  Log400();
+  // DL9YYY worked on two bands, and the entry on the third.
+  EntrySession& s = w.session();
+  const auto bands = s.Bands();
+  ASSERT_EQ(bands.size(), 3u);
+  for (std::size_t b = 0; b < 2; ++b) {
+    s.ChangeBand(bands[b]);
+    Contact("DL9YYY", "152", "JO43AA", "I38");
+  }
+  s.ChangeBand(bands[2]);
+  w.SetKnownCallSources(CatalogueSources(window_->controller(), log_));
+  w.showMaximized();
+  QApplication::processEvents();
+  QTest::keyClick(w.edit(F::eCall), Qt::Key_F9);
+  QApplication::processEvents();
+  ASSERT_TRUE(w.edit(F::eName)->isVisible());
+  EXPECT_TRUE(w.partner_panel()->isVisible());
+  EXPECT_LE(w.frameGeometry().width(), Screen().width());
+  EXPECT_EQ(LayoutFaults(&w), QStringList());
+  // A call worked on another band: its row names the bands, whole.
+  QTest::keyClicks(w.edit(F::eCall), "DL9Y");
+  QApplication::processEvents();
+  auto* rows = w.partner_panel()->findChild<QListWidget*>("listPartner");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_GT(rows->count(), 0);
+  for (int i = 0; i < rows->count(); ++i) {
+    const QRect r = rows->visualItemRect(rows->item(i));
+    for (const QString& line : rows->item(i)->text().split('\n'))
+      EXPECT_LE(rows->fontMetrics().horizontalAdvance(line), rows->viewport()->width() - 4)
+          << line.toStdString() << " in " << r.width();
+  }
+  EXPECT_TRUE(rows->item(0)->text().contains("(2m, 70cm)")) << rows->item(0)->text().toStdString();
+  // The multiplier values apart from each other, each whole in the panel.
+  auto* panel = w.findChild<QScrollArea*>("panelmulties");
+  QList<QLabel*> values;
+  for (QLabel* l : w.findChildren<QLabel*>())
+    if (QRegularExpression("lMulti\\d+").match(l->objectName()).hasMatch() && l->text() != ".") values << l;
+  ASSERT_GT(values.size(), 5);
+  for (int i = 0; i < values.size(); ++i) {
+    QFont bold = values[i]->font();
+    bold.setBold(true);
+    EXPECT_GE(values[i]->width(), QFontMetrics(bold).horizontalAdvance(values[i]->text())) << values[i]->text().toStdString();
+    EXPECT_LE(values[i]->geometry().right(), panel->viewport()->width()) << values[i]->text().toStdString();
+    for (int j = i + 1; j < values.size(); ++j)
+      EXPECT_FALSE(values[i]->geometry().adjusted(-3, 0, 3, 0).intersects(values[j]->geometry()))
+          << values[i]->text().toStdString() << " crowds " << values[j]->text().toStdString();
+  }
+  Shoot(&w, "entry_window_f9");
 }
 
 // Enlarged to the screen, the lists fill it with rows (not 20 rows and an
