@@ -129,6 +129,18 @@ TContestBrow::TContestBrow(store::FileManager& fm, UserPort& port, const Clock& 
   buttons->addWidget(btnweitere_);
   middle->addWidget(panelButtons_);
   v->addLayout(middle, 1);
+  // From the list, Tab goes to the buttons first ("Neu" one key away), then
+  // to the list's sort order and quick search.
+  QWidget* previous = brow_->grid();
+  for (QPushButton* b : {neu, starten, start, loeschen, konv, hilfe, rig, karte, ende, btnKopieho3_, btnweitere_}) {
+    setTabOrder(previous, b);
+    previous = b;
+  }
+  for (const char* name : {"sortList", "searchField"})
+    if (QWidget* w = brow_->findChild<QWidget*>(name)) {
+      setTabOrder(previous, w);
+      previous = w;
+    }
 
   auto* hints = new QVBoxLayout;
   lhinweisupdate_ = new QLabel(QString::fromUtf8("Neue Versionen und Contest-Termine: ") + kMakerPage + "/download",

@@ -343,12 +343,13 @@ QWidget* TContestLogStd::BuildEntryPanel() {
   connect(add("Antenne drehen [Strg+D]", "btnAntenne", entry_buttons_), &QPushButton::clicked, this,
           &TContestLogStd::TurnAntenna);
   connect(add("Stop", "btnRotorStop", entry_buttons_), &QPushButton::clicked, this, &TContestLogStd::StopAntenna);
-  connect(add("Transceiver / Rotor", "btnRig", entry_buttons_), &QPushButton::clicked, this,
+  // Alt with the underlined letter for the buttons without a key of their own.
+  connect(add("&Transceiver / Rotor", "btnRig", entry_buttons_), &QPushButton::clicked, this,
           &TContestLogStd::OpenRigDialog);
   connect(add("Statistik [Strg+T]", "btnStatistik", entry_buttons_), &QPushButton::clicked, this,
           &TContestLogStd::OpenStatistics);
   connect(add("Karte [Strg+K]", "btnKarte", entry_buttons_), &QPushButton::clicked, this, &TContestLogStd::OpenMap);
-  connect(add("Import von ADIF-Dateien", "btnADIF", entry_buttons_), &QPushButton::clicked, this,
+  connect(add("&Import von ADIF-Dateien", "btnADIF", entry_buttons_), &QPushButton::clicked, this,
           &TContestLogStd::ImportAdif);
   if (session_->definition().ShowEvaluationButton) {
     connect(add("Auswertung [F11]", "btnauswertung", entry_buttons_), &QPushButton::clicked, this,
@@ -449,6 +450,7 @@ QWidget* TContestLogStd::BuildMultiPanel() {
   multi_scroll_->setFrameShape(QFrame::StyledPanel);
   multi_scroll_->setWidgetResizable(true);
   multi_scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  multi_scroll_->setFocusPolicy(Qt::NoFocus);  // shows, takes no keys: no Tab stop
   auto* inner = new QWidget;
   multi_grid_ = new QGridLayout(inner);
   multi_grid_->setSpacing(2);
@@ -988,6 +990,8 @@ bool TContestLogStd::eventFilter(QObject* watched, QEvent* event) {
     if (watched != edits_[i]) continue;
     const F id = static_cast<F>(i);
     if (event->type() == QEvent::KeyPress) return HandleFieldKey(id, static_cast<QKeyEvent*>(event));
+    // Back in a field (Tab from the list): entry mode, whole.
+    if (event->type() == QEvent::FocusIn && list_mode_) SetListMode(false);
     if (event->type() == QEvent::FocusIn && !syncing_ && session_->focus() != id) {
       // Tab or a click: the field before is left without saving.
       session_->Focus(id);

@@ -60,6 +60,7 @@ void TEingContestStd::Bind(const QString& name, QWidget* w) {
     });
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     b->setAutoExclusive(false);  // the model keeps each group to one choice
+    if (qobject_cast<QRadioButton*>(b)) b->installEventFilter(this);  // the arrow keys, see eventFilter
     connect(b, &QAbstractButton::clicked, this, [this, key, b] {
       model_.Check(key, qobject_cast<QRadioButton*>(b) ? true : b->isChecked());
       SyncFromModel();
@@ -94,17 +95,18 @@ void TEingContestStd::Build() {
     buttons->addWidget(b);
     return b;
   };
-  add_button("btnOK", "Beenden", &TEingContestStd::btnOKClick);
-  add_button("btnstart", "Contest starten", &TEingContestStd::btnstartClick);
-  add_button("btnAbbruch", "Abbrechen", &TEingContestStd::btnAbbruchClick);
+  // Alt with the underlined letter reaches each button from any field.
+  add_button("btnOK", "&Beenden", &TEingContestStd::btnOKClick);
+  add_button("btnstart", "Contest &starten", &TEingContestStd::btnstartClick);
+  add_button("btnAbbruch", "&Abbrechen", &TEingContestStd::btnAbbruchClick);
   buttons->addStretch();
-  auto* help = new QPushButton("Hilfe");
+  auto* help = new QPushButton("&Hilfe");
   help->setObjectName("btnHilfe");
   help->setAutoDefault(false);
   connect(help, &QPushButton::clicked, this, [] { ShowHelp(); });
   buttons->addWidget(help);
-  add_button("btnRegeln", "Regeln", &TEingContestStd::btnRegelnClick);
-  add_button("btnDruck", "Drucken / E-Log", &TEingContestStd::btnDruckClick);
+  add_button("btnRegeln", "&Regeln", &TEingContestStd::btnRegelnClick);
+  add_button("btnDruck", "&Drucken / E-Log", &TEingContestStd::btnDruckClick);
   top->addLayout(buttons);
   menu_ = new QMenu(this);
   menu_->setObjectName("outputMenu");
@@ -441,6 +443,23 @@ void TEingContestStd::showEvent(QShowEvent* event) {
 }
 
 bool TEingContestStd::eventFilter(QObject* watched, QEvent* event) {
+  // The arrow keys choose among the radio buttons of a group, as they do in
+  // any group of choices (the model, not Qt, keeps the group to one).
+  if (auto* radio = qobject_cast<QRadioButton*>(watched); radio && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const int step = key == Qt::Key_Down || key == Qt::Key_Right ? 1 : key == Qt::Key_Up || key == Qt::Key_Left ? -1 : 0;
+    if (step != 0) {
+      QList<QRadioButton*> group;
+      for (QRadioButton* r : radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+        if (r->isVisible() && r->isEnabled()) group << r;
+      const qsizetype at = group.indexOf(radio) + step;
+      if (at >= 0 && at < group.size()) {
+        group[at]->setFocus(Qt::TabFocusReason);
+        group[at]->click();
+      }
+      return true;
+    }
+  }
   if (auto* e = qobject_cast<QLineEdit*>(watched)) {
     const std::string name = e->objectName().toStdString();
     if (event->type() == QEvent::FocusIn) {
@@ -515,6 +534,13 @@ void TEingContestStd::RunMenuOutput(OutputKind kind) {
 }
 
 void TEingContestStd::keyPressEvent(QKeyEvent* event) {
+  // Enter on a button with the focus presses it, as Space does.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled()) {
+      b->click();
+      return;
+    }
+  }
   if (event->key() == Qt::Key_Escape) {
     LeaveFocusedField(model_, this);
     Close(model_.Escape());

@@ -220,6 +220,8 @@ bool TkxBrow::Build(store::FileBlock* fb, int key, const store::Key& low, const 
     for (const Text& name : model_.sort_list()) sort_->addItem(ToQt(name));
     sort_->setCurrentIndex(model_.sort_list().size() == 1 ? 0 : -1);
     sort_->setEnabled(model_.SortlistEnabled());
+    // Nothing to choose: no Tab stop.
+    sort_->setFocusPolicy(sort_->count() > 1 ? Qt::StrongFocus : Qt::NoFocus);
   }
   Refresh();
   LayOutColumns();

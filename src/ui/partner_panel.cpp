@@ -67,7 +67,7 @@ PartnerPanel::PartnerPanel(EntrySession& session, ProgramSettings& settings, QWi
   history_->setWordWrap(true);
   history_->setStyleSheet("color: navy;");
   v->addWidget(history_);
-  prefill_ = new QCheckBox("Austausch aus der Historie vorbelegen");
+  prefill_ = new QCheckBox("Austausch aus der &Historie vorbelegen");  // Alt+H
   prefill_->setObjectName("cbHistorie");
   prefill_->setFocusPolicy(Qt::NoFocus);
   prefill_->setChecked(session_.history_prefill());

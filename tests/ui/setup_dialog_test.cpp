@@ -3,6 +3,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <map>
+#include <set>
 
 #include "base/cp1252.h"
 #include "catalogue/catalogue_records.h"
@@ -182,6 +184,66 @@ TEST_F(SetupDialogTest, AfterLoggingOnlyBeendenIsOfferedAndTotalsAreShown) {
   EXPECT_EQ(d.findChild<QLabel*>("lPunkte")->text(), "49 Punkte =");
   EXPECT_EQ(d.findChild<QLabel*>("lScore")->text(), "      343 Pkt.");
   EXPECT_FALSE(d.findChild<QLabel*>("lBand4_0")->isVisible());
+}
+
+}  // namespace
+}  // namespace vek::ui::testing
+
+namespace vek::ui::testing {
+namespace {
+
+// Without the mouse, from the first field: Tab reaches every field a new
+// log needs, the arrow keys choose the class and "Computer läuft mit
+// UTC-Zeit", Enter on a button with the focus presses it, and Alt with the
+// underlined letter reaches "Contest starten" from any field.
+TEST_F(SetupDialogTest, ANewLogIsMadeAndStartedByKeyboardAlone) {
+  StartProgram();
+  TEingContestStd d(Context(), false, false);
+  d.show();
+  QApplication::setActiveWindow(&d);
+  const std::map<QString, QString> texts = {{"eName", "Tasten"}, {"eCall", "DL1ABC"}, {"eDOK", "I38"},
+                                            {"eLoc", "JO43KD"},  {"ePLZ", "26129"},   {"eOrt", "Oldenburg"}};
+  std::set<QString> typed, reached;
+  bool utc = false, klass = false;
+  QWidget* ok = d.findChild<QPushButton*>("btnOK");
+  for (int stop = 0; stop < 120 && QApplication::focusWidget() != ok; ++stop) {
+    QWidget* f = QApplication::focusWidget();
+    ASSERT_NE(f, nullptr);
+    reached.insert(f->objectName());
+    if (auto it = texts.find(f->objectName()); it != texts.end() && !typed.count(it->first)) {
+      QTest::keyClicks(f, it->second);
+      typed.insert(it->first);
+    } else if (f->objectName() == "rZeitOrt" && !utc) {
+      QTest::keyClick(f, Qt::Key_Down);  // to "Computer läuft mit UTC-Zeit"
+      utc = true;
+      EXPECT_EQ(QApplication::focusWidget()->objectName(), "rZeitUTC");
+      EXPECT_TRUE(d.findChild<QRadioButton*>("rZeitUTC")->isChecked());
+      EXPECT_FALSE(d.findChild<QRadioButton*>("rZeitOrt")->isChecked());
+    } else if (f->objectName() == "eteilnahmeart" && !klass) {
+      QTest::keyClick(f, Qt::Key_Down);
+      klass = true;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_EQ(typed.size(), texts.size());
+  EXPECT_TRUE(utc) << "the time choice was not reached";
+  EXPECT_TRUE(klass) << "the class list was not reached";
+  ASSERT_EQ(QApplication::focusWidget(), ok);
+  // Enter on "Beenden": the log is saved and the dialog ends.
+  QTest::keyClick(ok, Qt::Key_Return);
+  EXPECT_EQ(d.outcome(), SetupResult::kClosed) << (port_.Messages().empty() ? "" : port_.Messages().back());
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(Trim(GetText(fm_->RecordBuffer(window_->controller().qvkk()), qvkk::kLogName)), "Tasten");
+
+  // The saved log again: Alt+S in the name field starts the contest.
+  TEingContestStd again(Context(), true, false);
+  again.show();
+  QApplication::setActiveWindow(&again);
+  auto* name = again.findChild<QLineEdit*>("eName");
+  name->setFocus();
+  QTest::keyClick(name, Qt::Key_S, Qt::AltModifier);
+  for (int i = 0; i < 50 && again.outcome() == SetupResult::kOpen; ++i) QTest::qWait(20);  // clicked animated
+  EXPECT_EQ(again.outcome(), SetupResult::kStart);
 }
 
 }  // namespace
