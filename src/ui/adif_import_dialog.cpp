@@ -1,4 +1,5 @@
 #include "ui/adif_import_dialog.h"
+#include "ui/program_services.h"
 
 #include <QCheckBox>
 #include <QDropEvent>
@@ -18,6 +19,7 @@ namespace vek::ui {
 
 TAdifImport::TAdifImport(EntrySession& session, QWidget* parent) : QDialog(parent), model_(session) {
   setObjectName("TAdifImport");
+  AddHelpKey(this, kHelpAdif);  // F1
   setWindowTitle("ADIF-Import");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(
@@ -60,6 +62,12 @@ TAdifImport::TAdifImport(EntrySession& session, QWidget* parent) : QDialog(paren
   no_check_->setObjectName("cbKeinePruefung");
   layout->addWidget(no_check_);
   auto* buttons = new QHBoxLayout;
+  // The fields of the same names (and the locator and DOK by theirs) in one go.
+  auto* same = new QPushButton(QString::fromUtf8("&Gleiche Namen zuordnen"), this);
+  same->setObjectName("btnGleicheNamen");
+  same->setAutoDefault(false);
+  connect(same, &QPushButton::clicked, this, &TAdifImport::MapSame);
+  buttons->addWidget(same);
   start_ = new QPushButton("Start", this);
   start_->setObjectName("btnStart");
   start_->setAutoDefault(false);

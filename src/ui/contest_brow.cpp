@@ -63,6 +63,7 @@ TContestBrow::TContestBrow(store::FileManager& fm, UserPort& port, const Clock& 
       controller_(std::make_unique<CatalogueController>(fm, port, clock, *this, logs)),
       model_(fm, port) {
   setObjectName("TContestBrow");
+  AddHelpKey(this, kHelpMain);  // F1
   setWindowTitle(kCaption);
   auto* v = new QVBoxLayout(this);
 

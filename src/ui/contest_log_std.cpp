@@ -1,4 +1,5 @@
 #include "ui/contest_log_std.h"
+#include "ui/program_services.h"
 
 #include "store/store_start.h"
 
@@ -84,6 +85,7 @@ TContestLogStd::TContestLogStd(EntryContext ctx, CloseHandler on_close, std::vec
       on_close_(std::move(on_close)),
       widths_(std::move(widths)) {
   setObjectName("TContestLogStd");
+  AddHelpKey(this, [this] { return list_mode_ ? kHelpLists : kHelpEntry; });  // F1
   settings_ = std::make_unique<ProgramSettings>(session_->fm().file_system());
   settings_->Load();
   session_->SetHistoryPrefill(settings_->GetBool(kHistoryPrefillKey, false));

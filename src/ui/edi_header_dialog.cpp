@@ -1,4 +1,5 @@
 #include "ui/edi_header_dialog.h"
+#include "ui/program_services.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -17,6 +18,7 @@ namespace vek::ui {
 TEdiKopf::TEdiKopf(EdiHeader& header, const QString& caption, QWidget* parent)
     : QDialog(parent), header_(header) {
   setObjectName("TEdiKopf");
+  AddHelpKey(this, kHelpOutputs);  // F1
   setWindowTitle(caption);
   auto* grid = new QGridLayout(this);
   QMap<QString, QFormLayout*> groups;

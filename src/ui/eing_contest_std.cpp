@@ -40,6 +40,7 @@ QLineEdit* Edit(const char* name, int max_length, int width_chars = 0) {
 TEingContestStd::TEingContestStd(SetupContext ctx, bool edit_mode, bool after_logging, QWidget* parent)
     : QDialog(parent), model_(std::move(ctx), edit_mode, after_logging) {
   setObjectName("TEingContestStd");
+  AddHelpKey(this, kHelpSetup);  // F1
   Build();
   SyncFromModel();
 }

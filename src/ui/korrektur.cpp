@@ -1,4 +1,5 @@
 #include "ui/korrektur.h"
+#include "ui/program_services.h"
 
 #include "logging/contest_log.h"
 
@@ -36,6 +37,7 @@ QLineEdit* Field(const QString& name, const Text& text, int max) {
 TQsoAendern::TQsoAendern(const CorrectionFields& f, const EntrySession& s, QWidget* parent)
     : QDialog(parent), fields_(f), bands_(s.Bands()) {
   setObjectName("TQsoAendern");
+  AddHelpKey(this, kHelpLists);  // F1
   setWindowTitle(QString::fromUtf8("QSO ändern"));
   const ContestDefinition& d = s.definition();
   auto* grid = new QGridLayout(this);
@@ -215,6 +217,7 @@ TKorrekturstd::TKorrekturstd(EntrySession& session, Mode mode, LogRecords record
                              QWidget* parent)
     : QDialog(parent), session_(session), records_(std::move(records)), model_(session.file_manager(), session.port()) {
   setObjectName("TKorrekturstd");
+  AddHelpKey(this, kHelpLists);  // F1
   setWindowTitle(mode == Mode::kBandLog ? QString::fromUtf8("Band - Log (Ändern mit Eingabetaste oder Doppelklick)")
                                         : QString::fromUtf8("QSO - Liste (Ändern mit Eingabetaste oder Doppelklick)"));
   auto* v = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "ui/map_window.h"
+#include "ui/program_services.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -19,6 +20,7 @@ namespace vek::ui {
 
 TKarte::TKarte(const ContestStatistics& stats, QWidget* parent) : QDialog(parent), stats_(stats) {
   setObjectName("TKarte");
+  AddHelpKey(this, kHelpStatistics);  // F1
   setWindowTitle("Karte");
   auto* v = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;

@@ -1,4 +1,5 @@
 #include "ui/notiz.h"
+#include "ui/program_services.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@ namespace vek::ui {
 TNotiz::TNotiz(store::OsFileSystem& fs, std::string path, const QString& text, QWidget* parent)
     : QDialog(parent), fs_(fs), path_(std::move(path)) {
   setObjectName("TNotiz");
+  AddHelpKey(this, kHelpEntry);  // F1
   setWindowTitle(QString::fromStdString(path_));
   auto* v = new QVBoxLayout(this);
   edit_ = new QPlainTextEdit(this);
@@ -89,6 +91,7 @@ NotePlacement EditNotes(store::OsFileSystem& fs, const std::string& path, const 
 
 TUebersicht::TUebersicht(AgeCounts ones, AgeCounts fives, AgeCounts tens, QWidget* parent) : QDialog(parent) {
   setObjectName("TUebersicht");
+  AddHelpKey(this, kHelpEntry);  // F1
   setWindowTitle(QString::fromUtf8("Übersicht"));
   counts_[0] = ones;
   counts_[1] = fives;

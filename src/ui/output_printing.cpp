@@ -1,4 +1,5 @@
 #include "ui/output_printing.h"
+#include "ui/program_services.h"
 
 #include <QFile>
 #include <QDir>
@@ -97,6 +98,7 @@ bool PrintToPdf(OutputKind kind, const ExportInputs& in, const QString& pdf_path
 
 TEditorFenster::TEditorFenster(const std::string& path, QWidget* parent) : QDialog(parent), path_(path) {
   setObjectName("TEditorFenster");
+  AddHelpKey(this, kHelpOutputs);  // F1
   setWindowTitle(PathToQt(path));
   setModal(true);
   editor_ = new QPlainTextEdit(this);

@@ -1,4 +1,5 @@
 #include "ui/prefix_choice_dialog.h"
+#include "ui/program_services.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +22,7 @@ constexpr int kRowHeight = 18;
 TPrefAuswahl::TPrefAuswahl(const Text& prefix, const std::vector<Text>& rows, QWidget* parent)
     : QDialog(parent), model_(rows.size()) {
   setObjectName("TPrefAuswahl");
+  AddHelpKey(this, kHelpEntry);  // F1
   setWindowTitle("Auswahl DXCC");
   auto* layout = new QVBoxLayout(this);
   auto* head = new QLabel(ToQt(prefix), this);

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QPointer>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QDir>
@@ -68,6 +69,13 @@ void ShowHelp(int context) {
   QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
   if (context > 0) url.setFragment(QStringLiteral("ctx%1").arg(context));
   HelpOpener()(url.toString());
+}
+
+void AddHelpKey(QWidget* window, std::function<int()> section) {
+  auto* key = new QShortcut(QKeySequence(Qt::Key_F1), window);
+  key->setObjectName("helpKey");
+  key->setContext(Qt::WindowShortcut);
+  QObject::connect(key, &QShortcut::activated, window, [section = std::move(section)] { ShowHelp(section()); });
 }
 
 }  // namespace vek::ui

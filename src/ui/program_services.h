@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace vek::ui {
 
 // Opens a web page or a mail address; the default asks the desktop.
@@ -24,5 +26,25 @@ void ShowHelp(int context = 0);
 // anchor), links inside it followed, outside links to the link opener.
 // Not modal: the operator keeps logging beside it. One at a time.
 void ShowHelpWindow(const QString& url);
+
+// The help file's sections (its anchors "ctx1" to "ctx10").
+enum HelpSection : int {
+  kHelpMain = 1,
+  kHelpSetup = 2,
+  kHelpFiles = 3,
+  kHelpEntry = 4,
+  kHelpLists = 5,
+  kHelpOutputs = 6,
+  kHelpRig = 7,
+  kHelpPartner = 8,
+  kHelpStatistics = 9,
+  kHelpAdif = 10,
+};
+// F1 in `window` (and every widget in it) opens the help at the section
+// `section` gives at that moment.
+void AddHelpKey(QWidget* window, std::function<int()> section);
+inline void AddHelpKey(QWidget* window, int section) {
+  AddHelpKey(window, [section] { return section; });
+}
 
 }  // namespace vek::ui

@@ -1,4 +1,5 @@
 #include "ui/rig_dialog.h"
+#include "ui/program_services.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,7 @@ rig::RigSettings StoredRigSettings(const ProgramSettings& settings) {
 
 TRigDialog::TRigDialog(ProgramSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
   setObjectName("TRigDialog");
+  AddHelpKey(this, kHelpRig);  // F1
   setWindowTitle("Transceiver / Rotor");
   const rig::RigSettings now = StoredRigSettings(settings_);
   auto* v = new QVBoxLayout(this);

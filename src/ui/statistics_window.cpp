@@ -1,4 +1,5 @@
 #include "ui/statistics_window.h"
+#include "ui/program_services.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -94,6 +95,7 @@ void HourBars::paintEvent(QPaintEvent*) {
 TStatistik::TStatistik(const ContestStatistics& stats, UtcInstant now, QWidget* parent)
     : QDialog(parent), stats_(stats) {
   setObjectName("TStatistik");
+  AddHelpKey(this, kHelpStatistics);  // F1
   setWindowTitle("Statistik");
   auto* v = new QVBoxLayout(this);
   auto* rates = new QLabel;

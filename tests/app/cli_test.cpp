@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <regex>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -1444,3 +1445,27 @@ TEST_F(CliLoggingTest, ALogWhoseCatalogueEntryWasLostIsFoundAndTakenBack) {
 }
 
 }  // namespace
+
+namespace vek {
+namespace {
+
+// Every companion command the help page names runs as written, in a data
+// folder with log 1 and its contacts (what the page assumes).
+TEST_F(CliExportTest, EveryCommandTheHelpPageNamesRuns) {
+  const std::string page = ReadFile(std::string(VEK_SHARE_DATA) + "/vekcont.html");
+  const std::regex code("<code>vekcontest-cli ([^<]*)</code>");
+  int commands = 0;
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), code); it != std::sregex_iterator(); ++it) {
+    const std::string args = (*it)[1].str();
+    const CliRun r = In(args);
+    EXPECT_EQ(r.exit_code, 0) << "vekcontest-cli " << args << "\n" << r.out;
+    EXPECT_FALSE(r.out.empty()) << args;
+    ++commands;
+  }
+  EXPECT_GE(commands, 5);
+  // The page names no command the companion does not have.
+  EXPECT_EQ(page.find("store check"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vek

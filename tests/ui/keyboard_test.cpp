@@ -3,8 +3,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <map>
 
 #include "ui/adif_import_dialog.h"
+#include "ui/edi_header_dialog.h"
+#include "ui/korrektur.h"
+#include "ui/map_window.h"
+#include "ui/program_services.h"
+#include "ui/statistics_window.h"
 #include "ui/partner_panel.h"
 #include "ui/rig_dialog.h"
 #include "ui_fixture.h"
@@ -107,6 +115,105 @@ TEST_F(ListWindowTest, TheEntryWindowIsWorkedByKeys) {
   for (int i = 0; i < 50 && prefill->isChecked() == before; ++i) QTest::qWait(20);
   EXPECT_NE(prefill->isChecked(), before);
   EXPECT_EQ(w.session().history_prefill(), prefill->isChecked());
+}
+
+}  // namespace
+}  // namespace vek::ui::testing
+
+namespace vek::ui::testing {
+namespace {
+
+// F1 in each window opens the program's help page at the section of that
+// window, and the page has that section.
+class HelpKeyTest : public ListWindowTest {
+ protected:
+  void SetUp() override {
+    ListWindowTest::SetUp();
+    ASSERT_TRUE(dir_.isValid());
+    old_ = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
+    ASSERT_TRUE(QFile::copy(QString(VEK_DATA_DIR) + "/" + kHelpFile, dir_.filePath(kHelpFile)));
+    SetHelpOpener([this](const QString& url) { opened_ << url; });
+  }
+  void TearDown() override {
+    QDir::setCurrent(old_);
+    SetHelpOpener(nullptr);
+  }
+  // The section F1 opens in `window`: its anchor, or "" when nothing opened.
+  QString F1(QWidget* window, QWidget* focus = nullptr) {
+    opened_.clear();
+    QApplication::setActiveWindow(window);
+    if (focus) focus->setFocus();
+    QTest::keyClick(focus ? focus : window, Qt::Key_F1);
+    return opened_.size() == 1 ? QUrl(opened_.front()).fragment() : QString();
+  }
+  QTemporaryDir dir_;
+  QString old_;
+  QStringList opened_;
+};
+
+TEST_F(HelpKeyTest, F1OpensTheHelpAtTheSectionOfEachWindow) {
+  TContestLogStd& w = OpenEntryWindow();
+  Contact("DL1ABC", "001", "JO42AB", "I23");
+  QFile file(kHelpFile);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString page = QString::fromUtf8(file.readAll());
+  std::map<std::string, QString> seen;
+  const auto expect = [&](const char* window, const QString& got, HelpSection section) {
+    const QString anchor = QStringLiteral("ctx%1").arg(static_cast<int>(section));
+    EXPECT_EQ(got, anchor) << window;
+    // The section is on the page, with a heading.
+    EXPECT_TRUE(page.contains(QStringLiteral("<h2 id=\"%1\">").arg(anchor))) << window << " " << anchor.toStdString();
+    seen[window] = got;
+  };
+  expect("main window", F1(window_.get(), Grid()), kHelpMain);
+  {
+    TEingContestStd d(window_->controller().SetupContextFor('g'), true, false);
+    d.show();
+    expect("setup dialog", F1(&d, d.findChild<QLineEdit*>("eName")), kHelpSetup);
+  }
+  expect("entry window", F1(&w, w.edit(EntryFieldId::eCall)), kHelpEntry);
+  w.list()->grid()->setFocus();
+  ASSERT_TRUE(w.list_mode());
+  expect("entry window's list", F1(&w, w.list()->grid()), kHelpLists);
+  QString in_list, in_correction;
+  WhenModal<TKorrekturstd>([&](TKorrekturstd* list) {
+    in_list = F1(list, list->list()->grid());
+    WhenModal<TQsoAendern>([&](TQsoAendern* d) {
+      in_correction = F1(d);
+      QTest::keyClick(d, Qt::Key_Escape);
+    });
+    QTest::keyClick(list->list()->grid(), Qt::Key_Return);
+    QTest::keyClick(list->list()->grid(), Qt::Key_Escape);
+  });
+  w.ShowList(TKorrekturstd::Mode::kCorrection);
+  expect("list window", in_list, kHelpLists);
+  expect("correction dialog", in_correction, kHelpLists);
+  QString in_statistics;
+  WhenModal<TStatistik>([&](TStatistik* s) {
+    in_statistics = F1(s);
+    s->reject();
+  });
+  w.OpenStatistics();
+  expect("statistics", in_statistics, kHelpStatistics);
+  w.OpenMap();
+  ASSERT_NE(w.map_window(), nullptr);
+  expect("map", F1(w.map_window()), kHelpStatistics);
+  w.map_window()->close();
+  {
+    ProgramSettings settings(fs_);
+    TRigDialog rig(settings);
+    rig.show();
+    expect("rig dialog", F1(&rig), kHelpRig);
+    TAdifImport adif(w.session());
+    adif.show();
+    expect("ADIF import", F1(&adif), kHelpAdif);
+    EdiHeader header;
+    TEdiKopf edi(header, "EDI");
+    edi.show();
+    expect("EDI header", F1(&edi), kHelpOutputs);
+  }
+  EXPECT_EQ(seen.size(), 11u);
 }
 
 }  // namespace

@@ -295,7 +295,7 @@ TEST_F(OutputWindowsTest, AdifImportDialogMapsByKeyboardAndImportsThroughTheEntr
   QTest::keyClick(d.tags(), Qt::Key_Return);
   EXPECT_EQ(d.fields()->item(8)->text(), "Loc (GRIDSQUARE)");
   // The rest by their names, DARC_DOK onto the DOK among them.
-  d.MapSame();
+  Click(&d, "btnGleicheNamen");
   EXPECT_EQ(d.tags()->count(), 0);
   EXPECT_EQ(d.fields()->item(8)->text(), "Loc (GRIDSQUARE)");
   EXPECT_EQ(d.fields()->item(9)->text(), "DOK (DARC_DOK)");
