@@ -126,7 +126,7 @@ int RunPrefix(const CommandContext& ctx, const std::string& call_utf8, const std
 
 // prepare: what scripts/run and the desktop program's first start give a
 // new data folder; what is there already stays as it is.
-int RunPrepare(const CommandContext& ctx, std::string reference, std::string share) {
+int RunPrepare(const CommandContext& ctx, std::string reference, std::string share, std::string coast) {
   Output out(ctx.json);
   std::error_code ec;
   reference = UserPath(reference);
@@ -136,7 +136,7 @@ int RunPrepare(const CommandContext& ctx, std::string reference, std::string sha
   else shares = ProgramShareFolders(fsys::read_symlink("/proc/self/exe", ec).string());
   out.Text("data_dir", Utf8ToCp1252(fsys::current_path(ec).string()));
   std::string failed;
-  for (const PrepareStep& step : PrepareDataFolder(reference, shares)) {
+  for (const PrepareStep& step : PrepareDataFolder(reference, shares, UserPath(coast))) {
     out.Text(step.name, Utf8ToCp1252(step.outcome));
     if (step.failed && failed.empty()) failed = step.outcome;
   }
@@ -168,12 +168,15 @@ void RegisterReferenceCommands(CLI::App& app, CommandContext& ctx) {
     auto* cmd = app.add_subcommand("prepare", "Give this folder what a data folder needs before its first use");
     auto reference = std::make_shared<std::string>(kReferenceFolder);
     auto share = std::make_shared<std::string>();
+    auto coast = std::make_shared<std::string>(kCoastlineSource);
     cmd->add_option("--reference", *reference, "folder of cty.dat, WAG_call_history.txt and MASTER.SCP")
+        ->capture_default_str();
+    cmd->add_option("--coastline", *coast, "text file of coast lines for the map (\"lon lat\" per line)")
         ->capture_default_str();
     cmd->add_option("--share", *share, "folder of the rules (.RTF) and the help page (default: the program's own)");
     cmd->footer("Keys: data_dir, prefix_tables, call_list, scp, rules, help: each present, imported or copied,\n"
-                "no source, or why it failed (exit code 1). Files already in the folder are left as they are.");
-    cmd->callback([&ctx, reference, share] { ctx.result = RunPrepare(ctx, *reference, *share); });
+                "coastline; no source, or why it failed (exit code 1). Files already in the folder are left as they are.");
+    cmd->callback([&ctx, reference, share, coast] { ctx.result = RunPrepare(ctx, *reference, *share, *coast); });
   }
   {
     auto* cmd = app.add_subcommand("prefix", "Country of a call from the prefix tables");

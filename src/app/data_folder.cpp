@@ -1,5 +1,10 @@
 #include "app/data_folder.h"
 
+#include <fstream>
+#include <iterator>
+
+#include "refdata/coastline.h"
+
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -30,8 +35,8 @@ ImportResult ImportCty(const std::string& path) { return ImportCtyFile(path, {})
 
 // A file of the share folder copied in through a work file, so that a
 // copy cut short never stands under the final name.
-bool CopyIn(const fsys::path& from, std::string& error) {
-  const fsys::path to = from.filename();
+bool CopyIn(const fsys::path& from, std::string& error, fsys::path to = {}) {
+  if (to.empty()) to = from.filename();
   const fsys::path work = to.string() + ".new";
   std::error_code ec;
   fsys::copy_file(from, work, fsys::copy_options::overwrite_existing, ec);
@@ -42,6 +47,22 @@ bool CopyIn(const fsys::path& from, std::string& error) {
     return false;
   }
   return true;
+}
+
+// The map's coastline, from a text of coast lines (Debian's gnuplot
+// examples carry one); a file that holds none is not taken.
+PrepareStep Coast(const std::string& source) {
+  if (IsFile(kCoastlineFile)) return {"coastline", "present"};
+  std::error_code ec;
+  if (source.empty() || !IsFile(source)) return {"coastline", "no source (" + source + ")"};
+  const auto size = fsys::file_size(source, ec);
+  if (ec || size > kCoastlineLimit) return {"coastline", source + " is no coastline file", true};
+  std::ifstream in(source, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (ParseCoastline(text).lines.empty()) return {"coastline", source + " holds no coast line", true};
+  std::string error;
+  if (!CopyIn(source, error, kCoastlineFile)) return {"coastline", error, true};
+  return {"coastline", "copied"};
 }
 
 }  // namespace
@@ -76,7 +97,8 @@ std::vector<std::string> ProgramShareFolders(const std::string& program_path) {
 }
 
 std::vector<PrepareStep> PrepareDataFolder(const std::string& reference_folder,
-                                           const std::vector<std::string>& share_folders) {
+                                           const std::vector<std::string>& share_folders,
+                                           const std::string& coastline_source) {
   const fsys::path ref(reference_folder);
   std::vector<PrepareStep> steps;
   steps.push_back(Table("prefix_tables", "QVPREFIX.DAT", ref / "cty.dat", ImportCty));
@@ -120,6 +142,7 @@ std::vector<PrepareStep> PrepareDataFolder(const std::string& reference_folder,
   }
   steps.push_back(rules);
   steps.push_back(help);
+  steps.push_back(Coast(coastline_source));
   return steps;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "refdata/coastline.h"
+
 namespace vek::cli {
 
 // Where Debian's hamradio-files puts cty.dat, the call history and MASTER.SCP.
@@ -34,7 +36,7 @@ DataFolderChoice ChooseDataFolder(const std::string& given, const char* vek_data
 std::vector<std::string> ProgramShareFolders(const std::string& program_path);
 
 struct PrepareStep {
-  std::string name;     // prefix_tables, call_list, scp, rules, help
+  std::string name;     // prefix_tables, call_list, scp, rules, help, coastline
   std::string outcome;  // present, imported, copied, no source, or why it failed
   bool failed = false;
 };
@@ -43,7 +45,9 @@ struct PrepareStep {
 // `reference_folder` and copies the rules and the help page that are missing
 // from the first share folder that has them. What is there already is
 // never touched, so running it again is harmless.
+// The map's coastline is copied in from `coastline_source` when missing.
 std::vector<PrepareStep> PrepareDataFolder(const std::string& reference_folder,
-                                           const std::vector<std::string>& share_folders);
+                                           const std::vector<std::string>& share_folders,
+                                           const std::string& coastline_source = kCoastlineSource);
 
 }  // namespace vek::cli

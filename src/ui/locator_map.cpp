@@ -1,5 +1,6 @@
 #include "ui/locator_map.h"
 
+#include <QFile>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,6 +9,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "refdata/bands.h"
 #include "refdata/locator.h"
 #include "ui/statistics_window.h"
 #include "ui/text_conversion.h"
@@ -54,6 +56,22 @@ LocatorMap::LocatorMap(const ContestStatistics& stats, QWidget* parent) : QWidge
 void LocatorMap::SetBand(char band) {
   band_ = band;
   update();
+}
+
+void LocatorMap::SetCoastline(Coastline coast) {
+  coast_ = std::move(coast);
+  update();
+}
+
+bool LocatorMap::LoadCoastline(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > static_cast<qint64>(kCoastlineLimit)) {
+    SetCoastline({});
+    return false;
+  }
+  const QByteArray bytes = f.read(static_cast<qint64>(kCoastlineLimit));
+  SetCoastline(ParseCoastline(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+  return !coast_.lines.empty();
 }
 
 void LocatorMap::SetTyped(const Text& locator) {
@@ -115,6 +133,16 @@ void LocatorMap::Render(QPainter& p, const QRect& area) const {
   const QPointF nw = ToEarth(area.topLeft()), se = ToEarth(area.bottomRight());
   const double west = std::max(-180.0, std::floor(nw.x() / 2) * 2), east = std::min(180.0, se.x());
   const double south = std::max(-90.0, std::floor(se.y())), north = std::min(90.0, nw.y());
+  // The coast under everything, for orientation only.
+  if (!coast_.lines.empty()) {
+    p.setPen(QPen(QColor(0x70, 0x90, 0xb8), 1.2));
+    const QRectF view = QRectF(area).adjusted(-50, -50, 50, 50);
+    for (const auto& line : coast_.lines) {
+      QPolygonF poly;
+      for (const GeoPoint& g : line) poly << ToScreen(g.lon, g.lat);
+      if (poly.boundingRect().intersects(view)) p.drawPolyline(poly);
+    }
+  }
   // Worked squares first, in the colour of the band (the first band worked where several).
   std::map<Text, char> worked;
   for (char band : stats_.Bands()) {
@@ -144,33 +172,35 @@ void LocatorMap::Render(QPainter& p, const QRect& area) const {
     p.drawLine(ToScreen(west, lat), ToScreen(east, lat));
   }
   const QFontMetrics fm = p.fontMetrics();
-  if (zoom_ >= 18) {
-    p.setPen(QColor(0x50, 0x58, 0x50));
-    for (double lon = west; lon < east; lon += 2)
-      for (double lat = south; lat < north; lat += 1) {
-        const QPointF at = ToScreen(lon, lat + 1);
-        p.drawText(at + QPointF(3, fm.ascent() + 1), ToQt(SquareOf(lon + 1, lat + 0.5)));
+  const QPointF own = ToScreen(own_lon_, own_lat_);
+  const MapLabels labels = Labels(fm, area);
+  p.setPen(QColor(0x50, 0x58, 0x50));
+  for (const auto& [box, text] : labels.squares) p.drawText(QPointF(box.left(), box.top() + fm.ascent()), text);
+  // The fields' letters where the squares have no labels (these carry them).
+  if (labels.squares.empty()) {
+    QFont big = p.font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    p.setFont(big);
+    p.setPen(QColor(0x60, 0x70, 0x60, 170));
+    for (double lon = std::floor(west / 20) * 20; lon < east; lon += 20)
+      for (double lat = std::floor(south / 10) * 10; lat < north; lat += 10) {
+        const Text square = SquareOf(lon + 1, lat + 1);
+        if (square.size() == 4) p.drawText(ToScreen(lon + 10, lat + 5), ToQt(square.substr(0, 2)));
       }
   }
-  QFont big = p.font();
-  big.setBold(true);
-  big.setPointSizeF(big.pointSizeF() * 1.6);
-  p.setFont(big);
-  p.setPen(QColor(0x60, 0x70, 0x60, 170));
-  for (double lon = std::floor(west / 20) * 20; lon < east; lon += 20)
-    for (double lat = std::floor(south / 10) * 10; lat < north; lat += 10) {
-      const Text square = SquareOf(lon + 1, lat + 1);
-      if (square.size() == 4) p.drawText(ToScreen(lon + 10, lat + 5), ToQt(square.substr(0, 2)));
-    }
   p.setFont(QFont());
-  // Rings around the own station.
-  const QPointF own = ToScreen(own_lon_, own_lat_);
+  // Rings around the own station, their labels on a light ground.
   p.setPen(QPen(QColor(0xa0, 0x30, 0x30, 160), 1, Qt::DashLine));
   p.setBrush(Qt::NoBrush);
   for (int km : {100, 200, 500, 1000}) {
     const double ry = km / kKmPerDegree * zoom_;
     p.drawEllipse(own, ry, ry);
-    p.drawText(own + QPointF(4, -ry - 2), QStringLiteral("%1 km").arg(km));
+  }
+  for (const auto& [box, text] : labels.rings) {
+    p.fillRect(box, QColor(255, 255, 255, 200));
+    p.setPen(QColor(0xa0, 0x30, 0x30));
+    p.drawText(box.adjusted(3, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
   }
   // The locator being typed: its square and the line to it.
   double tlon = 0, tlat = 0;
@@ -184,8 +214,89 @@ void LocatorMap::Render(QPainter& p, const QRect& area) const {
   p.setPen(Qt::black);
   p.setBrush(Qt::red);
   p.drawEllipse(own, 5, 5);
-  p.drawText(own + QPointF(8, fm.ascent() + 4), ToQt(stats_.own_locator()));
+  p.fillRect(labels.own.first, QColor(255, 255, 255, 220));
+  p.drawText(labels.own.first.adjusted(3, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, labels.own.second);
+  DrawLegend(p, labels.legend);
   p.restore();
+}
+
+MapLabels LocatorMap::Labels(const QFontMetrics& fm, const QRect& area) const {
+  MapLabels l;
+  const QPointF own = ToScreen(own_lon_, own_lat_);
+  const QString own_text = ToQt(stats_.own_locator());
+  l.own = {QRectF(own + QPointF(8, 4), QSizeF(fm.horizontalAdvance(own_text) + 6, fm.height() + 2)), own_text};
+  for (int km : {100, 200, 500, 1000}) {
+    const double ry = km / kKmPerDegree * zoom_;
+    const QString text = QStringLiteral("%1 km").arg(km);
+    l.rings.emplace_back(
+        QRectF(own + QPointF(4, -ry - fm.height() - 1), QSizeF(fm.horizontalAdvance(text) + 6, fm.height() + 2)), text);
+  }
+  l.legend = LegendBox(fm, area);
+  // A square's label gives way to the labels that matter more.
+  std::vector<QRectF> taken{l.own.first, l.legend};
+  for (const auto& r : l.rings) taken.push_back(r.first);
+  if (zoom_ < 18) return l;
+  const QPointF nw = ToEarth(area.topLeft()), se = ToEarth(area.bottomRight());
+  const double west = std::max(-180.0, std::floor(nw.x() / 2) * 2), east = std::min(180.0, se.x());
+  const double south = std::max(-90.0, std::floor(se.y())), north = std::min(90.0, nw.y());
+  for (double lon = west; lon < east; lon += 2)
+    for (double lat = south; lat < north; lat += 1) {
+      const QString text = ToQt(SquareOf(lon + 1, lat + 0.5));
+      const QPointF corner = ToScreen(lon, lat + 1) + QPointF(3, 1);
+      const QRectF box(corner, QSizeF(fm.horizontalAdvance(text), fm.height()));
+      if (std::none_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(box); }))
+        l.squares.emplace_back(box, text);
+    }
+  return l;
+}
+
+// The bands' colours and the marks, in the lower left corner.
+std::vector<std::pair<QColor, QString>> LocatorMap::LegendRows() const {
+  std::vector<std::pair<QColor, QString>> rows;
+  for (char band : stats_.Bands()) {
+    if (band_ != 0 && band != band_) continue;
+    QColor c = BandColour(band);
+    c.setAlpha(150);
+    rows.emplace_back(c, ToQt(BandName(band, false)).trimmed());
+  }
+  rows.emplace_back(Qt::red, QStringLiteral("eigener Standort"));
+  rows.emplace_back(Qt::transparent, QString::fromUtf8("getippter Locator"));
+  return rows;
+}
+
+QRectF LocatorMap::LegendBox(const QFontMetrics& fm, const QRect& area) const {
+  int width = 0;
+  const auto rows = LegendRows();
+  for (const auto& r : rows) width = std::max(width, fm.horizontalAdvance(r.second));
+  const double row = fm.height() + 2;
+  const QSizeF size(width + 30, rows.size() * row + 8);
+  return QRectF(QPointF(area.left() + 8, area.bottom() - 8 - size.height()), size);
+}
+
+void LocatorMap::DrawLegend(QPainter& p, const QRectF& box) const {
+  const QFontMetrics fm = p.fontMetrics();
+  p.setPen(QColor(0x90, 0x98, 0x90));
+  p.setBrush(QColor(255, 255, 255, 225));
+  p.drawRect(box);
+  const double row = fm.height() + 2;
+  double y = box.top() + 4;
+  for (const auto& [colour, text] : LegendRows()) {
+    const QRectF swatch(box.left() + 6, y + 2, 14, row - 5);
+    if (text == "eigener Standort") {
+      p.setPen(Qt::black);
+      p.setBrush(Qt::red);
+      p.drawEllipse(swatch.center(), 4, 4);
+    } else if (colour == Qt::transparent) {
+      p.setPen(QPen(Qt::red, 2));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(swatch);
+    } else {
+      p.fillRect(swatch, colour);
+    }
+    p.setPen(Qt::black);
+    p.drawText(QPointF(box.left() + 24, y + fm.ascent() + 1), text);
+    y += row;
+  }
 }
 
 void LocatorMap::paintEvent(QPaintEvent*) {

@@ -1,16 +1,31 @@
 // The map of the worked locator squares, drawn by the program itself: the
 // Maidenhead fields and squares around the own station with their labels,
 // the worked squares in the colour of their band, rings at 100, 200, 500
-// and 1,000 km, and the square and bearing of the locator being typed.
+// and 1,000 km, and the square and bearing of the locator being typed,
+// over a coarse coastline where the data folder has one, with a legend of
+// the colours. Labels never cover one another: a square's label gives way
+// to the own locator, the ring labels and the legend.
 // The wheel and + / - zoom, dragging and the arrow keys pan, Home goes back
 // to the own station; a click on a square tells its calls.
 #pragma once
 
+#include <QColor>
+#include <QFontMetrics>
+#include <QRectF>
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 #include "logging/contest_statistics.h"
+#include "refdata/coastline.h"
 
 namespace vek::ui {
+
+struct MapLabels {
+  std::pair<QRectF, QString> own;
+  std::vector<std::pair<QRectF, QString>> rings, squares;
+  QRectF legend;
+};
 
 class LocatorMap : public QWidget {
   Q_OBJECT
@@ -19,6 +34,12 @@ class LocatorMap : public QWidget {
   LocatorMap(const ContestStatistics& stats, QWidget* parent = nullptr);
 
   void SetBand(char band);  // 0: every band
+  // Drawn under the squares for orientation; none by default.
+  void SetCoastline(Coastline coast);
+  // Reads the data folder's coastline file (kCoastlineFile); false, and no
+  // coastline, when there is none or it is unreadable or too large.
+  bool LoadCoastline(const QString& path);
+  std::size_t coastline_lines() const { return coast_.lines.size(); }
   void SetTyped(const Text& locator);
   // The zoom in pixels per degree of latitude; the centre in degrees.
   double zoom() const { return zoom_; }
@@ -33,6 +54,9 @@ class LocatorMap : public QWidget {
   Text SquareAt(QPointF screen) const;
   // The calls worked in a square, on the band shown.
   std::vector<Text> CallsIn(const Text& square) const;
+  // Where the labels go in `area`: the own locator, the rings', the
+  // legend's box, and the squares' labels that none of these covers.
+  MapLabels Labels(const QFontMetrics& fm, const QRect& area) const;
   // Draws the map into any painter (the widget, a picture file).
   void Render(QPainter& p, const QRect& area) const;
 
@@ -48,12 +72,17 @@ class LocatorMap : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  std::vector<std::pair<QColor, QString>> LegendRows() const;
+  QRectF LegendBox(const QFontMetrics& fm, const QRect& area) const;
+  void DrawLegend(QPainter& p, const QRectF& box) const;
+
   const ContestStatistics& stats_;
   char band_ = 0;
   Text typed_;
   double own_lon_ = 0, own_lat_ = 0;
   double center_lon_ = 0, center_lat_ = 0;
   double zoom_ = 40;
+  Coastline coast_;
   QPointF drag_from_;
   bool dragging_ = false;
 };

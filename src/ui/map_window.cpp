@@ -35,6 +35,7 @@ TKarte::TKarte(const ContestStatistics& stats, QWidget* parent) : QDialog(parent
   top->addStretch();
   v->addLayout(top);
   map_ = new LocatorMap(stats, this);
+  map_->LoadCoastline(QString::fromUtf8(kCoastlineFile));  // from the data folder, where there is one
   v->addWidget(map_, 1);
   info_ = new QLabel;
   info_->setObjectName("lKarteFeld");

@@ -1087,7 +1087,7 @@ TEST(CliVersionTest, BothProgramsAnswerVersionWithoutADisplay) {
 
 TEST_F(CliCatalogueTest, PrepareGivesANewFolderItsTablesOnceAndVekDataNamesTheFolder) {
   const std::string prepare = std::string("prepare --json --reference ") + VEK_TEST_DATA + "/reference --share " +
-                              VEK_SHARE_DATA;
+                              VEK_SHARE_DATA + " --coastline " + VEK_TEST_DATA + "/map/coast.dat";
   CliRun r = In(prepare);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   auto j = nlohmann::json::parse(r.out);
@@ -1096,6 +1096,8 @@ TEST_F(CliCatalogueTest, PrepareGivesANewFolderItsTablesOnceAndVekDataNamesTheFo
   EXPECT_EQ(j["scp"], "imported");
   EXPECT_EQ(j["rules"], "copied");
   EXPECT_EQ(j["help"], "copied");
+  EXPECT_EQ(j["coastline"], "copied");
+  EXPECT_EQ(FileBytes(dir_ + "/KUESTE.DAT"), FileBytes(std::string(VEK_TEST_DATA) + "/map/coast.dat"));
   EXPECT_EQ(FileBytes(dir_ + "/vekcont.html"), FileBytes(std::string(VEK_SHARE_DATA) + "/vekcont.html"));
   EXPECT_EQ(FileBytes(dir_ + "/nordseeukwR.RTF"), FileBytes(std::string(VEK_SHARE_DATA) + "/nordseeukwR.RTF"));
   EXPECT_EQ(FileBytes(dir_ + "/MASTER.SCP"), FileBytes(std::string(VEK_TEST_DATA) + "/reference/MASTER.SCP"));
@@ -1111,7 +1113,8 @@ TEST_F(CliCatalogueTest, PrepareGivesANewFolderItsTablesOnceAndVekDataNamesTheFo
   r = In(prepare);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   j = nlohmann::json::parse(r.out);
-  for (const char* key : {"prefix_tables", "call_list", "scp", "rules", "help"}) EXPECT_EQ(j[key], "present") << key;
+  for (const char* key : {"prefix_tables", "call_list", "scp", "rules", "help", "coastline"})
+    EXPECT_EQ(j[key], "present") << key;
   EXPECT_EQ(FileBytes(dir_ + "/vekcont.html"), "mine");
   EXPECT_EQ(FileBytes(dir_ + "/QVPREFIX.DAT"), prefixes);
 
@@ -1124,11 +1127,20 @@ TEST_F(CliCatalogueTest, PrepareSaysWhatIsMissingAndWhatFailed) {
   const std::string empty = dir_ + "/nothing";
   const std::string data = dir_ + "/data";
   ASSERT_EQ(std::system(("mkdir -p " + empty + " " + data).c_str()), 0);
-  CliRun r = Cli("prepare --json --data-dir " + data + " --reference " + empty + " --share " + empty);
+  CliRun r = Cli("prepare --json --data-dir " + data + " --reference " + empty + " --share " + empty +
+                 " --coastline " + empty + "/world.dat");
   EXPECT_EQ(r.exit_code, 0) << r.out;
   auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["prefix_tables"].get<std::string>().rfind("no source", 0), 0u) << r.out;
   EXPECT_EQ(j["help"], "no source");
+  EXPECT_EQ(j["coastline"].get<std::string>().rfind("no source", 0), 0u) << r.out;
+  // A "coastline" without one point is not taken into the folder.
+  { std::ofstream(empty + "/world.dat") << "<html>not found</html>\n"; }
+  r = Cli("prepare --json --data-dir " + data + " --reference " + empty + " --share " + empty +
+          " --coastline " + empty + "/world.dat");
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(nlohmann::json::parse(r.out)["error"].get<std::string>().find("holds no coast line"), std::string::npos);
+  EXPECT_FALSE(std::ifstream(data + "/KUESTE.DAT").good());
   EXPECT_FALSE(std::ifstream(data + "/QVPREFIX.DAT").good());
   // A country file that is no text is refused; the rest is still done.
   { std::ofstream(empty + "/cty.dat", std::ios::binary) << std::string(100, '\0'); }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include "refdata/cty_import.h"
@@ -83,6 +84,77 @@ TEST_F(MapWindowTest, TheMapFollowsTheEntryAndASquareTellsItsCalls) {
   EXPECT_TRUE(text.contains("JO42"));
   EXPECT_FALSE(k->SaveImage(dir.filePath("no/such/folder/karte.png")));
   k->close();
+}
+
+// The coast from the data folder under the squares, a legend of the band
+// colours, and no label over another at any zoom.
+TEST_F(MapWindowTest, TheCoastTheLegendAndLabelsThatNeverCoverEachOther) {
+  QTemporaryDir dir;
+  const QString old = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  ASSERT_TRUE(QFile::copy(QString(VEK_TEST_DATA) + "/map/coast.dat", dir.filePath(kCoastlineFile)));
+  TContestLogStd& w = OpenEntryWindow();
+  Countries();
+  TypeLog(w, 20);
+  w.OpenMap();
+  TKarte* k = w.map_window();
+  ASSERT_NE(k, nullptr);
+  k->resize(1000, 720);
+  QApplication::processEvents();
+  LocatorMap* map = k->map();
+  EXPECT_EQ(map->coastline_lines(), 2u);
+  Shoot(k, "map_window_coast");
+  QImage image(map->size(), QImage::Format_RGB32);
+  {
+    QPainter p(&image);
+    map->Render(p, image.rect());
+  }
+  // Halfway between two points of the coast the map differs from the map
+  // without it; elsewhere the coast changes nothing.
+  map->SetCoastline({});
+  QImage bare(map->size(), QImage::Format_RGB32);
+  {
+    QPainter p(&bare);
+    map->Render(p, bare.rect());
+  }
+  const QPoint middle = ((map->ToScreen(4.20, 51.29) + map->ToScreen(6.44, 52.92)) / 2).toPoint();
+  EXPECT_NE(image.pixelColor(middle), bare.pixelColor(middle));
+  const QPoint far = map->ToScreen(20.5, 45.5).toPoint();
+  EXPECT_EQ(image.pixelColor(far), bare.pixelColor(far));
+  EXPECT_TRUE(map->LoadCoastline(kCoastlineFile));
+  EXPECT_FALSE(map->LoadCoastline("NO-SUCH.DAT"));
+  EXPECT_EQ(map->coastline_lines(), 0u);
+  for (double zoom : {1.0, 2.5, 0.5}) {
+    map->Zoom(zoom, QPointF(map->width() / 2.0, map->height() / 2.0));
+    const MapLabels l = map->Labels(map->fontMetrics(), map->rect());
+    std::vector<std::pair<QRectF, QString>> all = l.rings;
+    all.insert(all.end(), l.squares.begin(), l.squares.end());
+    all.push_back(l.own);
+    all.emplace_back(l.legend, "legend");
+    EXPECT_EQ(l.own.second, "JO43KD");
+    for (std::size_t i = 0; i < all.size(); ++i)
+      for (std::size_t j = i + 1; j < all.size(); ++j) {
+        // The rings' own labels may meet where the rings lie close; a
+        // square's label never meets another label.
+        if (i < l.rings.size() && j < l.rings.size()) continue;
+        EXPECT_FALSE(all[i].first.intersects(all[j].first))
+            << all[i].second.toStdString() << " covers " << all[j].second.toStdString() << " at zoom " << map->zoom();
+      }
+    if (map->zoom() >= 18) EXPECT_GT(l.squares.size(), 10u) << map->zoom();
+  }
+  // The legend names each band worked, in the map's picture too.
+  map->Home();
+  QImage again(map->size(), QImage::Format_RGB32);
+  {
+    QPainter p(&again);
+    map->Render(p, again.rect());
+  }
+  const QRectF legend = map->Labels(map->fontMetrics(), map->rect()).legend;
+  ASSERT_TRUE(map->rect().contains(legend.toRect()));
+  const QColor inside = again.pixelColor(legend.topRight().toPoint() + QPoint(-3, 3));
+  EXPECT_GT(inside.lightness(), 230);
+  k->close();
+  QDir::setCurrent(old);
 }
 
 TEST_F(MapWindowTest, ZoomAndPanKeepTheOwnStationWhereTheyShould) {
