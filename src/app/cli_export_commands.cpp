@@ -172,8 +172,9 @@ int RunImportAdif(const CommandContext& cc, const ImportOptions& o) {
   Text message = AdifImportMessage(c);
   for (std::size_t at; (at = message.find("\r\n")) != Text::npos;) message.replace(at, 2, "; ");
   out.Text("message", message);
+  out.Bool("stopped", c.stopped);
   out.Print(std::cout);
-  return 0;
+  return c.stopped ? 1 : 0;  // the rest of the file was not imported
 }
 
 }  // namespace

@@ -132,6 +132,12 @@ Text AdifImportMessage(const AdifCounts& c) {
     m += "\r\n" + std::to_string(c.band_failures) + " fehlende oder falsche Bandangaben";
   if (c.mode_failures > 0)
     m += "\r\n" + std::to_string(c.mode_failures) + " fehlende oder falsche Modeangaben";
+  if (c.stopped) {
+    m += W("\r\nImport abgebrochen: Ein Kontakt konnte nicht gespeichert werden");
+    m += c.stop_reason.empty() ? "." : " (" + c.stop_reason + ").";
+    m += "\r\n" + std::to_string(c.records - c.imported - c.duplicates - c.band_failures - c.mode_failures) +
+         W(" Datensätze nicht bearbeitet");
+  }
   return m;
 }
 
@@ -337,6 +343,10 @@ bool AdifImport::ImportRecord(const Text& record, AdifCounts& counts) {
       ++counts.imported;
       return true;
     }
+    // Checked and taken, yet not saved: the store failed.
+    counts.stopped = true;
+    session_.NewQso(0);
+    return false;
   }
   ++counts.duplicates;
   session_.NewQso(0);
@@ -356,6 +366,13 @@ AdifCounts AdifImport::Start() {
     const EntrySession::Batch batch(session_);
     for (const Text& record : file_.records) {
       ImportRecord(record, counts);
+      if (counts.stopped) {
+        // The store's own words for what went wrong, the last it said.
+        if (!quiet.Messages().empty()) counts.stop_reason = TrimBlanks(quiet.Messages().back());
+        for (char& c : counts.stop_reason)
+          if (c == '\r' || c == '\n') c = ' ';
+        break;
+      }
       if (++done % 100 == 0) {
         operator_port->ProgressStep(static_cast<int>(done));
         quiet.Clear();

@@ -28,6 +28,11 @@ std::optional<Text> AdifValue(std::string_view record, std::string_view tag);
 
 struct AdifCounts {
   std::int64_t records = 0, imported = 0, duplicates = 0, band_failures = 0, mode_failures = 0;
+  // A contact the checks took but the store could not save (a full disk, a
+  // lock held too long): the import stops there and says why, rather than
+  // counting every record after it as a duplicate.
+  bool stopped = false;
+  Text stop_reason;
 };
 // "n Datensätze importiert" and the lines of the other counts above 0.
 Text AdifImportMessage(const AdifCounts& counts);

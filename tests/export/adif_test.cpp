@@ -354,6 +354,33 @@ TEST_F(AdifImportTest, AnImportMakesTheLogDurableOnceAtItsEnd) {
   EXPECT_EQ(store::CheckFiles(after, "QVLK0003").records_in_use, 61);
 }
 
+// A disk that fills in the middle of an import: the import stops at the
+// first contact it cannot save and says so, with the store's reason; the
+// records after it are not counted as duplicates, and what was imported is
+// in the log.
+TEST_F(AdifImportTest, AFullDiskStopsTheImportAndSaysSoInsteadOfCountingDuplicates) {
+  EntrySession& s = OpenG();
+  std::string text;
+  for (int i = 0; i < 60; ++i) {
+    const std::string call =
+        "DK" + std::to_string(1 + i % 9) + std::string(1, static_cast<char>('A' + i / 9)) + "ZZ";
+    text += "<CALL:" + std::to_string(call.size()) + ">" + call + " <QSO_DATE:8>20081115 <TIME_ON:4>14" +
+            std::to_string(10 + i % 50) + " <BAND:2>2m <MODE:2>CW <EOR>\n";
+  }
+  fs_.FailWrite(60, 28 /* ENOSPC */, 1000000);
+  const AdifCounts c = Import(s, text);
+  fs_.FailWrite(0, 0, 0);
+  EXPECT_TRUE(c.stopped);
+  EXPECT_GT(c.imported, 0);
+  EXPECT_LT(c.imported, 60);
+  EXPECT_EQ(c.duplicates, 0);
+  const Text said = port_.Messages().back();
+  EXPECT_NE(said.find("Import abgebrochen: Ein Kontakt konnte nicht gespeichert werden"), Text::npos) << said;
+  EXPECT_NE(said.find(std::to_string(60 - c.imported) + W(" Datensätze nicht bearbeitet")), Text::npos) << said;
+  EXPECT_EQ(said.find("doppelt"), Text::npos) << said;
+  EXPECT_EQ(store::CheckFiles(fs_, "QVLK0003").records_in_use, c.imported);
+}
+
 TEST_F(AdifImportTest, WithoutTheCheckModeAndBandPassAndEveryDuplicateIsCounted) {
   EntrySession& s = OpenG();
   const std::string text = "<CALL:6>DL2BBB <QSO_DATE:8>20081115 <TIME_ON:4>1432 <BAND:2>2m <MODE:2>FM <EOR>";
