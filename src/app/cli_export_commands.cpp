@@ -2,6 +2,7 @@
 // writer as the output menu's item, without its dialogs; import-adif: an
 // ADIF file through the entry session as the import dialog runs it.
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "base/cp1252.h"
 #include "base/date_time_format.h"
 #include "export/adif_import.h"
+#include "export/edi_check.h"
 #include "export/export_inputs.h"
 #include "export/output_run.h"
 
@@ -177,9 +179,43 @@ int RunImportAdif(const CommandContext& cc, const ImportOptions& o) {
   return c.stopped ? 1 : 0;  // the rest of the file was not imported
 }
 
+// check-edi: the file as a contest robot checks it; nothing of the data
+// folder is read or changed.
+int RunCheckEdi(const CommandContext& cc, const std::string& file) {
+  Output out(cc.json);
+  std::ifstream in(UserPath(file), std::ios::binary);
+  if (!in) return out.Abort("the file cannot be read: " + Utf8ToCp1252(file));
+  std::string bytes(kEdiFileLimit + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  const EdiCheck c = CheckEdiFile(bytes);
+  out.Text("file", Utf8ToCp1252(file));
+  out.Bool("ok", c.ok());
+  out.Integer("qso_lines", c.qso_lines);
+  out.Integer("duplicates", c.duplicates);
+  out.Integer("points", c.points);
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  std::string shown;
+  for (const EdiProblem& p : c.problems) {
+    list.push_back({{"line", p.line}, {"text", Cp1252ToUtf8(p.text)}});
+    shown += "\n  " + (p.line > 0 ? "line " + std::to_string(p.line) + ": " : std::string()) + Cp1252ToUtf8(p.text);
+  }
+  out.Value("problems", list, shown);
+  out.Print(std::cout);
+  return c.ok() ? 0 : 1;
+}
+
 }  // namespace
 
 void RegisterExportCommands(CLI::App& app, CommandContext& ctx) {
+  {
+    auto* cmd = app.add_subcommand("check-edi", "Check an EDI file (REG1TEST) as a contest robot does");
+    auto file = std::make_shared<std::string>();
+    cmd->add_option("FILE", *file, "the EDI file")->required();
+    cmd->footer("Keys: file, ok, qso_lines, duplicates, points, problems [line, text]; exit code 1 when a problem\n"
+                "was found.");
+    cmd->callback([&ctx, file] { ctx.result = RunCheckEdi(ctx, *file); });
+  }
   {
     auto* cmd =
         app.add_subcommand("export", "Write an output file of a log as the output menu's item writes it");

@@ -1481,3 +1481,38 @@ TEST_F(CliExportTest, EveryCommandTheHelpPageNamesRuns) {
 
 }  // namespace
 }  // namespace vek
+
+namespace vek {
+namespace {
+
+// check-edi reads nothing but the file: a good one passes (exit 0), a
+// damaged one names its problems with their lines (exit 1).
+TEST(CliTest, CheckEdiNamesEachProblemWithItsLine) {
+  const std::string good = std::string(VEK_TEST_DATA) + "/edi/good.edi";
+  CliRun r = Cli("check-edi " + good + " --json");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["ok"], true);
+  EXPECT_EQ(j["qso_lines"], 5);
+  EXPECT_EQ(j["points"], 861);
+  EXPECT_TRUE(j["problems"].empty());
+  const std::string bad = testing::TempDir() + "/bad.edi";
+  {
+    std::string text = ReadFile(good);
+    text.replace(text.find("PBand=144 MHz"), 13, "PBand=2m");
+    std::ofstream(bad, std::ios::binary) << text;
+  }
+  r = Cli("check-edi " + bad + " --json");
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  j = nlohmann::json::parse(r.out);
+  ASSERT_EQ(j["problems"].size(), 1u) << r.out;
+  EXPECT_EQ(j["problems"][0]["line"], 10);
+  EXPECT_EQ(j["problems"][0]["text"], "PBand ist kein bekanntes Band.");
+  r = Cli("check-edi " + bad);
+  EXPECT_NE(r.out.find("line 10: PBand ist kein bekanntes Band."), std::string::npos) << r.out;
+  EXPECT_EQ(Cli("check-edi " + testing::TempDir() + "/none.edi").exit_code, 1);
+  std::remove(bad.c_str());
+}
+
+}  // namespace
+}  // namespace vek
