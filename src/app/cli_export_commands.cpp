@@ -2,6 +2,7 @@
 // writer as the output menu's item, without its dialogs; import-adif: an
 // ADIF file through the entry session as the import dialog runs it.
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "export/edi_check.h"
 #include "export/export_inputs.h"
 #include "export/output_run.h"
+#include "export/edi_export.h"
+#include "refdata/bands.h"
 
 namespace vek::cli {
 namespace {
@@ -41,6 +44,7 @@ struct ExportOptions {
   bool english = false;
   bool rst_only = false;
   std::vector<std::string> edi;  // FIELD=VALUE over the EDI header's pre-filled values
+  std::string band;              // the band of an EDI file per band
 };
 
 std::string KindNames() {
@@ -79,6 +83,36 @@ int RunExport(const CommandContext& cc, const ExportOptions& o, bool name_only) 
   s.port.SetDefaultAnswer(o.rst_only);
   std::optional<ExportInputs> in;
   if (int rc = Prepare(s, out, o, in)) return rc;
+  if (kind->second == OutputKind::kEdi && UsesBandEdi(in->definition, in->contest_code)) {
+    // One file per band: the band asked for, or the one band worked.
+    const ContestDefinition& d = in->definition;
+    std::vector<char> worked;
+    const StoredTotals totals = in->Totals();
+    for (std::size_t i = 0; i < d.Bands.size(); ++i)
+      if (d.Bands[i] != 0 && totals.Slot(static_cast<int>(i) + 1).qsos > 0) worked.push_back(d.Bands[i]);
+    if (!o.band.empty()) {
+      const Text text = Utf8ToCp1252(o.band);
+      char band = BandCodeFromText(text);
+      if (!IsBandCode(band)) {
+        char* end = nullptr;
+        const double mhz = std::strtod(text.c_str(), &end);
+        if (end && *end == '\0' && mhz > 0) band = BandCodeOfFrequency(NormaliseFrequency(mhz));
+      }
+      if (!IsBandCode(band) || !d.HasBand(band) || EdiBandName(band).empty())
+        return out.Abort("--band " + o.band + ": no band of this contest");
+      in->edi_band = band;
+    } else if (worked.size() == 1) {
+      in->edi_band = worked.front();
+    } else {
+      std::string names;
+      for (char b : worked) names += (names.empty() ? "" : ", ") + Cp1252ToUtf8(Trim(BandName(b, true)));
+      return out.Abort(worked.empty() ? std::string("the log has no contact: there is no band to write")
+                                      : "the contest's robots take one EDI file per band: give --band, one of " +
+                                            names);
+    }
+  } else if (!o.band.empty()) {
+    return out.Abort("--band is for an EDI file of a contest that takes one per band");
+  }
   if (name_only) {
     out.Text("proposed_name", ProposedFileName(*in, kind->second));
   } else {
@@ -234,6 +268,9 @@ void RegisterExportCommands(CLI::App& app, CommandContext& ctx) {
     cmd->add_option("--now", o->now,
                     "the clock for the dates the file carries: \"dd.mm.yyyy hh:mm:ss\" (UTC)");
     cmd->add_flag("--english", o->english, "the English interface's texts");
+    cmd->add_option("--band", o->band,
+                    "EDI of a contest with a locator in its exchange: the band of the file (2m, 70cm, 23cm, 144, "
+                    "432, 1296 ...); needed when the log worked more than one band");
     cmd->callback([&ctx, o] { ctx.result = RunExport(ctx, *o, false); });
   }
   {
@@ -244,6 +281,7 @@ void RegisterExportCommands(CLI::App& app, CommandContext& ctx) {
         ->required();
     cmd->add_option("NUMBER", o->number, "log number")->required();
     cmd->add_flag("--english", o->english, "the English interface");
+    cmd->add_option("--band", o->band, "EDI per band: the band of the file");
     cmd->callback([&ctx, o] { ctx.result = RunExport(ctx, *o, true); });
   }
   {

@@ -1,9 +1,13 @@
 #include "export/edi_export.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "base/cp1252.h"
 #include "base/date_time_format.h"
+#include "base/number_picture.h"
+#include "refdata/bands.h"
 #include "export/log_walk.h"
 #include "logging/contest_log.h"
 #include "logging/qso_record.h"
@@ -54,6 +58,12 @@ EdiHeader EdiHeader::For(const ExportInputs& in) {
       {"rpower", s, "Power", ""},
       {"rremarks", s, W("Bemerkungen, Ausrüstung"), "", true},
   };
+  // A file per band names its band and the section as the contest calls it.
+  if (UsesBandEdi(in.definition, in.contest_code) && in.edi_band != 0) {
+    h.Set("pband", EdiBandName(in.edi_band));
+    if (in.Class()) h.Set("psect", in.Class()->Name);
+    if (const Text own = Trim(GetText(in.qvkk, qvkk::kLogLocator)); !own.empty()) h.Set("ploc", own);
+  }
   return h;
 }
 
@@ -194,6 +204,283 @@ bool WriteEdiFile(const ExportInputs& in, store::FileBlock* log, const EdiHeader
     out.Write(line);
     return out.Good();
   });
+  return out.Good();
+}
+
+// --- one file per band ---
+
+namespace {
+
+constexpr std::int32_t kSerialKind = 7;
+
+bool IsLocatorKind(std::int32_t k) { return k == 5 || k == 6; }
+// The received item a robot compares as the exchange: a DOK, an area, a
+// district, a state.
+bool IsExchangeKind(std::int32_t k) { return k == 4 || k == 8 || k == 12 || k == 15 || k == 17; }
+
+// The items 2 to 4 of an exchange text by the kinds the contest gives them.
+struct Items {
+  Text report, serial, exchange;
+};
+Items ItemsOf(const Text& exchange_text, const std::int32_t (&kinds)[3]) {
+  const ExchangeItems x = SplitExchange(exchange_text, {3, 20, 20, 20});
+  const Text items[3] = {Trim(x.item2), Trim(x.item3), Trim(x.item4)};
+  Items out;
+  out.report = Trim(x.report);
+  for (int i = 0; i < 3; ++i) {
+    if (kinds[i] == kSerialKind && out.serial.empty()) out.serial = items[i];
+    if (IsExchangeKind(kinds[i]) && out.exchange.empty()) out.exchange = items[i];
+  }
+  // A serial number of digits is written three digits wide, as it was sent.
+  if (!out.serial.empty() && out.serial.size() < 3 &&
+      std::all_of(out.serial.begin(), out.serial.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    out.serial = ZeroPadded(std::stoll(out.serial), 3);
+  return out;
+}
+
+// A call as the robots compare it: the slashed zero is a zero.
+Text PlainCall(Text call) {
+  call = Trim(call);
+  std::replace(call.begin(), call.end(), '\xD8', '0');
+  return call;
+}
+
+}  // namespace
+
+bool UsesBandEdi(const ContestDefinition& d, char contest_code) {
+  if (contest_code == '8') return false;
+  return IsLocatorKind(d.RcvdKind1) || IsLocatorKind(d.RcvdKind2) || IsLocatorKind(d.RcvdKind3);
+}
+
+Text EdiBandName(char band) {
+  if (!IsBandCode(band)) return {};
+  const double mhz = BandStartFrequency(BandName(band, false));
+  struct Named {
+    double from, to;
+    const char* name;
+  };
+  static const Named kNames[] = {{50, 54, "50 MHz"},         {70, 71, "70 MHz"},           {144, 146, "144 MHz"},
+                                 {430, 440, "432 MHz"},      {1240, 1300, "1,3 GHz"},      {2300, 2450, "2,3 GHz"},
+                                 {3300, 3500, "3,4 GHz"},    {5650, 5850, "5,7 GHz"},      {10000, 10500, "10 GHz"},
+                                 {24000, 24250, "24 GHz"},   {47000, 47200, "47 GHz"},     {75500, 81000, "76 GHz"},
+                                 {119980, 123000, "120 GHz"}, {134000, 149000, "144 GHz"}, {241000, 250000, "248 GHz"}};
+  for (const Named& n : kNames)
+    if (mhz >= n.from && mhz < n.to) return n.name;
+  return {};
+}
+
+std::vector<char> BandsWorked(const ExportInputs& in, store::FileBlock* log) {
+  std::set<char> seen;
+  WalkContacts(in.files->fm(), log, 4, [&](ConstBytes r) {
+    seen.insert(static_cast<char>(GetU8(r, qso::kBand.offset)));
+    return true;
+  });
+  std::vector<char> bands;
+  for (char b : in.definition.Bands)
+    if (b != 0 && seen.count(b)) bands.push_back(b);
+  return bands;
+}
+
+std::optional<Text> EdiAscii(std::string_view cp1252) {
+  Text out;
+  for (char ch : cp1252) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F) {
+      out += ch;
+      continue;
+    }
+    switch (c) {
+      case 0xE4: out += "ae"; break;
+      case 0xF6: out += "oe"; break;
+      case 0xFC: out += "ue"; break;
+      case 0xC4: out += "Ae"; break;
+      case 0xD6: out += "Oe"; break;
+      case 0xDC: out += "Ue"; break;
+      case 0xDF: out += "ss"; break;
+      case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE5: out += 'a'; break;
+      case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC5: out += 'A'; break;
+      case 0xE8: case 0xE9: case 0xEA: case 0xEB: out += 'e'; break;
+      case 0xC8: case 0xC9: case 0xCA: case 0xCB: out += 'E'; break;
+      case 0xEC: case 0xED: case 0xEE: case 0xEF: out += 'i'; break;
+      case 0xF2: case 0xF3: case 0xF4: case 0xF5: out += 'o'; break;
+      case 0xF9: case 0xFA: case 0xFB: out += 'u'; break;
+      case 0xE7: out += 'c'; break;
+      case 0xC7: out += 'C'; break;
+      case 0xF1: out += 'n'; break;
+      case 0xD1: out += 'N'; break;
+      case 0xF8: out += "oe"; break;
+      case 0xD8: out += "Oe"; break;
+      case 0xE6: out += "ae"; break;
+      case 0xC6: out += "Ae"; break;
+      case 0x96: case 0x97: out += '-'; break;
+      case 0x84: case 0x93: case 0x94: out += '"'; break;
+      case 0x82: case 0x91: case 0x92: out += '\''; break;
+      case '\t': out += ' '; break;
+      default: return std::nullopt;
+    }
+  }
+  return out;
+}
+
+bool WriteBandEdiFile(const ExportInputs& in, store::FileBlock* log, const EdiHeader& h, LineSink& out,
+                      Text& error) {
+  const ContestDefinition& d = in.definition;
+  char band = in.edi_band;
+  if (band == 0) {
+    // No band asked for: the one band worked, else no file.
+    const std::vector<char> worked = BandsWorked(in, log);
+    if (worked.size() != 1) {
+      Text names;
+      for (char b : worked) names += (names.empty() ? "" : ", ") + Trim(BandName(b, false));
+      error = worked.empty() ? W("Das Log hat keine Verbindung.")
+                             : W("Die Contest-Roboter nehmen eine EDI-Datei je Band; gearbeitet: ") + names + ".";
+      return false;
+    }
+    band = worked.front();
+  }
+  // The header's texts first: a text the robots cannot take stops the file.
+  std::map<std::string, Text, std::less<>> v;
+  for (const EdiHeaderField& f : h.fields()) {
+    const auto ascii = EdiAscii(f.name == "rremarks" ? Text() : f.value);
+    if (!ascii) {
+      error = W("Das Feld \"") + f.caption + W("\" (") + f.group +
+              W(") enthält ein Zeichen, das eine EDI-Datei nicht tragen kann (nur 7-Bit-ASCII, Umlaute als ae, oe, ue, ss).");
+      return false;
+    }
+    v[f.name] = *ascii;
+  }
+  const auto ascii_or = [&](const Text& t, const char* what) -> std::optional<Text> {
+    auto a = EdiAscii(t);
+    if (!a) error = W("Der Text ") + what + W(" enthält ein Zeichen, das eine EDI-Datei nicht tragen kann.");
+    return a;
+  };
+  const auto title = ascii_or(d.ContestTitle, "des Contestnamens");
+  // The log's own DOK and locator, as it was created: the station settings
+  // may since belong to another log of the folder.
+  const Text log_dok = Trim(GetText(in.qvkk, qvkk::kOwnDok));
+  const auto own_dok = ascii_or(log_dok.empty() ? Trim(in.station.dok) : log_dok, "des eigenen DOK");
+  const auto equipment = ascii_or(Trim(GetText(in.qvkk, qvkk::kEquipmentText)), W("der Ausrüstung").c_str());
+  if (!title || !own_dok || !equipment) return false;
+  std::vector<Text> remark_lines;
+  for (std::size_t at = 0; at <= h.Value("rremarks").size();) {
+    const Text& all = h.Value("rremarks");
+    std::size_t end = all.find('\n', at);
+    if (end == Text::npos) end = all.size();
+    Text line = all.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto a = EdiAscii(line);
+    if (!a) {
+      error = W("Das Feld \"Bemerkungen, Ausrüstung\" enthält ein Zeichen, das eine EDI-Datei nicht tragen kann.");
+      return false;
+    }
+    if (!a->empty()) remark_lines.push_back(*a);
+    at = end + 1;
+  }
+
+  // The lines of the band, in time order, with their marks.
+  const std::int32_t sent_kinds[3] = {d.SentKind1, d.SentKind2, d.SentKind3};
+  const std::int32_t rcvd_kinds[3] = {d.RcvdKind1, d.RcvdKind2, d.RcvdKind3};
+  std::vector<Text> lines;
+  std::set<Text> calls, squares, exchanges, countries;
+  std::int64_t counted = 0, km_sum = 0, farthest = -1;
+  Text odx;
+  WalkContacts(in.files->fm(), log, 1, [&](ConstBytes r) {
+    if (static_cast<char>(GetU8(r, qso::kBand.offset)) != band) return true;
+    const std::int32_t date = GetI32(r, qso::kDate.offset), time = GetI32(r, qso::kTime.offset);
+    const Items sent = ItemsOf(LoadSentExchange(r), sent_kinds);
+    const Items rcvd = ItemsOf(LoadRcvdExchange(r), rcvd_kinds);
+    const Text call = PlainCall(GetText(r, qso::kCall));
+    const Text locator = Cut(Trim(GetText(r, qso::kLocator)), 6);
+    const Text exchange = EdiAscii(rcvd.exchange).value_or("");
+    const Text country = Trim(GetText(r, qso::kCountryPrefix));
+    const bool dupe = !calls.insert(call).second;
+    std::int64_t km = dupe ? 0 : GetI32(r, qso::kQrbKm.offset);
+    Text marks = ";;;;D";
+    if (!dupe) {
+      ++counted;
+      km_sum += km;
+      const bool new_exchange = !exchange.empty() && exchanges.insert(exchange).second;
+      const bool new_square = locator.size() >= 4 && squares.insert(locator.substr(0, 4)).second;
+      const bool new_country = !country.empty() && countries.insert(country).second;
+      marks = Text(";") + (new_exchange ? "N" : "") + ";" + (new_square ? "N" : "") + ";" +
+              (new_country ? "N" : "") + ";";
+      if (km > farthest) {
+        farthest = km;
+        odx = call + ";" + locator + ";" + std::to_string(km);
+      }
+    }
+    lines.push_back((date > 0 ? FormatDate(date, DateForm::kYymmdd) : Text()) + ";" +
+                    (time >= 0 ? FormatTime(time, TimeForm::kHhmm) : Text()) + ";" + call + ";" +
+                    EdiModeCode(Trim(GetText(r, qso::kMode))) + ";" + EdiAscii(sent.report).value_or("") + ";" +
+                    EdiAscii(sent.serial).value_or("") + ";" + EdiAscii(rcvd.report).value_or("") + ";" +
+                    EdiAscii(rcvd.serial).value_or("") + ";" + exchange + ";" + locator + ";" +
+                    std::to_string(km) + marks);
+    return true;
+  });
+
+  // The claim: the band's points and multipliers under the contest's rules.
+  const auto at = std::find(d.Bands.begin(), d.Bands.end(), band);
+  const SlotTotals slot = in.Totals().Slot(at == d.Bands.end() ? 0 : static_cast<int>(at - d.Bands.begin()) + 1);
+  const std::int64_t claimed = d.MultiplierKinds.none() || d.ScoreIsPointSum || slot.multipliers < 1
+                                   ? slot.points
+                                   : slot.points * slot.multipliers;
+  const DayNumber from = GetI32(in.qvkk, qvkk::kDateFrom.offset), to = GetI32(in.qvkk, qvkk::kDateTo.offset);
+  const Text log_call = PlainCall(GetText(in.qvkk, qvkk::kOwnCall));
+  Text power;
+  for (char c : v["rpower"])
+    if (c >= '0' && c <= '9') power += c;
+    else if (!power.empty()) break;
+  const auto calls_only = [](Text t) {
+    Text o;
+    for (char c : t)
+      if (c != ' ') o += c == ',' ? ';' : c;
+    return o;
+  };
+  out.SetLeadingBlanks(false);
+  out.Write("[REG1TEST;1]");
+  out.Write("TName=" + *title);
+  out.Write("TDate=" + (from > 0 && to > 0 ? EdiDate(from) + ";" + EdiDate(to) : Text("0;0")));
+  out.Write("PCall=" + PlainCall(v["pcall"]));
+  out.Write("PWWLo=" + Cut(Trim(v["ploc"]), 6));  // pre-filled with the log's locator, see For
+  out.Write("PExch=" + *own_dok);
+  out.Write("PAdr1=" + v["padr1"]);
+  out.Write("PAdr2=" + v["padr2"]);
+  out.Write("PSect=" + v["psect"]);
+  out.Write("PBand=" + v["pband"]);
+  out.Write("PClub=" + v["pclub1"] + (v["pclub2"].empty() ? Text() : ";" + v["pclub2"]));
+  out.Write("RName=" + v["rname"]);
+  out.Write("RCall=" + log_call);
+  out.Write("RAdr1=" + v["radr1"]);
+  out.Write("RAdr2=" + v["radr2"]);
+  out.Write("RPoCo=" + v["rpoco"]);
+  out.Write("RCity=" + v["rcity"]);
+  out.Write("RCoun=" + v["rcoun"]);
+  out.Write("RPhon=");
+  out.Write("RHBBS=" + Trim(v["remail"]));
+  out.Write("MOpe1=" + calls_only(v["mope1"]));
+  out.Write("MOpe2=" + calls_only(v["mope2"]));
+  out.Write("STXEq=" + (equipment->empty() ? v["rtrx"] : *equipment));
+  out.Write("SPowe=" + power);
+  out.Write("SRXEq=" + v["rtrx"]);
+  out.Write("SAnte=" + v["rant"]);
+  out.Write("SAntH=");
+  out.Write("CQSOs=" + std::to_string(counted) + ";1");
+  out.Write("CQSOP=" + std::to_string(km_sum));
+  out.Write("CWWLs=" + std::to_string(squares.size()) + ";0;1");
+  out.Write("CWWLB=0");
+  out.Write("CExcs=" + std::to_string(exchanges.size()) + ";0;1");
+  out.Write("CExcB=0");
+  out.Write("CDXCs=" + std::to_string(countries.size()) + ";0;1");
+  out.Write("CDXCB=0");
+  out.Write("CToSc=" + std::to_string(claimed));
+  out.Write("CODXC=" + odx);
+  out.Write("[Remarks]");
+  for (const Text& l : remark_lines) out.Write(l);
+  out.Write("QSO points in this file are distances in km (CQSOP). CToSc is the claim under the contest's rules: "
+            "the band's " + std::to_string(slot.points) + " points" +
+            (claimed != slot.points ? " x " + std::to_string(slot.multipliers) + " multipliers" : Text()) + ".");
+  out.Write("[QSORecords;" + std::to_string(lines.size()) + "]");
+  for (const Text& l : lines) out.Write(l);
   return out.Good();
 }
 

@@ -56,4 +56,21 @@ char EdiModeCode(std::string_view mode);
 bool WriteEdiFile(const ExportInputs& in, store::FileBlock* log, const EdiHeader& header,
                   const EdiCounts& counts, LineSink& out);
 
+// --- one file per band, for the contests whose exchange holds a locator ---
+// Their robots take one REG1TEST file per band, each QSO line built from the
+// contact's own items (serial, DOK, locator) and its distance in km as the
+// points. Contest 8 keeps its file above.
+bool UsesBandEdi(const ContestDefinition& d, char contest_code);
+// "144 MHz", "432 MHz", "1,3 GHz", ...; empty for a band EDI has no name for.
+Text EdiBandName(char band);
+// The bands with at least one contact, in the contest's order.
+std::vector<char> BandsWorked(const ExportInputs& in, store::FileBlock* log);
+// A text as 7-bit ASCII (ä to ae, ß to ss, é to e, ...); nullopt when a
+// character has no such form.
+std::optional<Text> EdiAscii(std::string_view cp1252);
+// The file of `in.edi_band`; false (and `error` says why, naming the header
+// field) when the header holds a text that cannot be made ASCII.
+bool WriteBandEdiFile(const ExportInputs& in, store::FileBlock* log, const EdiHeader& header, LineSink& out,
+                      Text& error);
+
 }  // namespace vek

@@ -33,6 +33,7 @@ struct ExportInputs {
   SuiteFiles* files = nullptr;
   const SuffixTable* suffixes = nullptr;  // the station's, for the log's keys
   std::string program_folder;             // station description files; "" = current folder
+  char edi_band = 0;                      // the band of an EDI file written per band (see edi_export.h)
 
   int ClassNumber() const { return GetU8(qvkk, qvkk::kClassNumber.offset); }
   // The entry class chosen for the log, nullptr without one.

@@ -1,5 +1,7 @@
 #include "export/output_run.h"
 
+#include <map>
+
 #include "store/replacing_file.h"
 
 #include <functional>
@@ -105,9 +107,18 @@ OutputOutcome WriteFile(OutputKind kind, const ExportInputs& in, const std::stri
       if (edit_header) edit_header(header);
       options.edi_header = &header;
     }
+    Text edi_error;
+    options.edi_error = &edi_error;
     // A log that cannot be opened leaves the file empty.
     if (log.get()) produced = ProduceOutput(kind, in, log.get(), sink, options);
     outcome.result = log.get() ? OutputResult::kWritten : OutputResult::kLogNotOpened;
+    if (!edi_error.empty()) {
+      // A header text the robots cannot take: no file rather than a refused one.
+      sink.Abandon();
+      port.Inform("Die Datei " + shown + W(" wurde nicht geschrieben: ") + edi_error);
+      outcome.result = OutputResult::kFailed;
+      return outcome;
+    }
   }
   outcome.lines = sink.lines();
   outcome.bytes = sink.bytes();
@@ -200,6 +211,16 @@ Text ProposedFileName(const ExportInputs& in, OutputKind kind) {
       name += ch == '.' ? '-' : (ch == '/' || ch == '\\' || ch == ',') ? '_' : ch;
     }
   }
+  if (kind == OutputKind::kEdi && in.edi_band != 0 && UsesBandEdi(in.definition, in.contest_code)) {
+    // One file per band, named after its band: DL0ABC-144.EDI.
+    static const std::map<Text, Text> kTags = {{"1,3 GHz", "1296"}, {"2,3 GHz", "2320"}, {"3,4 GHz", "3400"},
+                                              {"5,7 GHz", "5760"}};
+    const Text name_of_band = EdiBandName(in.edi_band);
+    Text band = kTags.count(name_of_band) ? kTags.at(name_of_band) : name_of_band.substr(0, name_of_band.find(' '));
+    if (name_of_band.size() > 4 && name_of_band.substr(name_of_band.size() - 3) == "GHz" && !kTags.count(name_of_band))
+      band += "G";
+    return CallForFileName(in) + "-" + band + (texts ? texts->extension_part : "");
+  }
   return name + (texts ? texts->extension_part : "");
 }
 
@@ -263,6 +284,10 @@ bool ProduceOutput(OutputKind kind, const ExportInputs& in, store::FileBlock* lo
       return WriteStfFile(in, log, columns(), out);
     case OutputKind::kEdi: {
       const EdiHeader header = options.edi_header ? *options.edi_header : EdiHeader::For(in);
+      if (UsesBandEdi(in.definition, in.contest_code)) {
+        Text ignored;
+        return WriteBandEdiFile(in, log, header, out, options.edi_error ? *options.edi_error : ignored);
+      }
       return WriteEdiFile(in, log, header, options.edi_counts ? *options.edi_counts : CountEdiValues(in, log),
                           out);
     }

@@ -94,6 +94,7 @@ struct OutputOptions {
   bool adif_rst_only = false;
   const EdiHeader* edi_header = nullptr;  // the header as the dialog left it
   std::optional<EdiCounts> edi_counts;    // the walk made before the dialog
+  Text* edi_error = nullptr;              // why a file per band was not written
 };
 // The content of a kind into a sink (paper or file).
 bool ProduceOutput(OutputKind kind, const ExportInputs& in, store::FileBlock* log, LineSink& out,

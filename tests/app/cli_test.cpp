@@ -734,8 +734,8 @@ TEST_F(CliCatalogueTest, LogsOfOtherCodesFromTheCompanion) {
   EXPECT_NE(text.find("\r\n[QSORecords;2]\r\n090502;1000;DL3ABC;2;599;001;599;001;"), std::string::npos);
   EXPECT_EQ(In("export edi " + n + " --out " + dir_ + "/b.EDI --edi nosuch=1").exit_code, 1);
   EXPECT_EQ(nlohmann::json::parse(In("export stf " + n + " --out " + dir_ + "/a.STF --json").out)["kind"], "stf");
-  // Contest g writes EDI and STF from the companion too.
-  EXPECT_EQ(In("export edi 3 --out " + dir_ + "/g.EDI").exit_code, 0);
+  // Contest g writes EDI from the companion too, one file per band.
+  EXPECT_EQ(In("export edi 3 --band 2m --out " + dir_ + "/g.EDI").exit_code, 0);
   EXPECT_EQ(In("delete-log " + n + " --yes").exit_code, 0);
   EXPECT_EQ(nlohmann::json::parse(In("logs --all --json").out)["count"], 2);
 }
@@ -1512,6 +1512,206 @@ TEST(CliTest, CheckEdiNamesEachProblemWithItsLine) {
   EXPECT_NE(r.out.find("line 10: PBand ist kein bekanntes Band."), std::string::npos) << r.out;
   EXPECT_EQ(Cli("check-edi " + testing::TempDir() + "/none.edi").exit_code, 1);
   std::remove(bad.c_str());
+}
+
+}  // namespace
+}  // namespace vek
+
+namespace vek {
+namespace {
+
+// The fields of a REG1TEST file as its rules lay them out, read without the
+// writer: "Name=Value" header lines, then one QSO line of 15 fields.
+struct EdiFile {
+  std::map<std::string, std::string> header;
+  std::vector<std::vector<std::string>> qsos;
+};
+EdiFile ReadEdi(const std::string& bytes) {
+  EdiFile f;
+  std::stringstream in(bytes);
+  bool records = false;
+  for (std::string line; std::getline(in, line);) {
+    EXPECT_FALSE(line.empty() || line.back() != '\r') << "no CR LF: " << line;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("[QSORecords;", 0) == 0) {
+      records = true;
+      continue;
+    }
+    if (records) {
+      std::vector<std::string> fields;
+      std::stringstream l(line);
+      for (std::string field; std::getline(l, field, ';');) fields.push_back(field);
+      if (!line.empty() && line.back() == ';') fields.push_back("");
+      f.qsos.push_back(fields);
+    } else if (const auto eq = line.find('='); eq != std::string::npos && line[0] != '[') {
+      f.header[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+  }
+  return f;
+}
+
+int Minutes(const std::string& hhmm) { return std::stoi(hhmm.substr(0, 2)) * 60 + std::stoi(hhmm.substr(2, 2)); }
+
+// Three stations that work each other on 2 m, 70 cm and 23 cm: each writes
+// one EDI file per band, each file passes the robot's check, and a cross
+// check of every QSO line against the partner's file confirms every contact.
+TEST_F(CliCatalogueTest, PerBandEdiFilesOfThreeStationsPassTheCheckAndConfirmEachOther) {
+  struct Station {
+    std::string call, locator, dok;
+    int serial = 0;
+  };
+  std::vector<Station> st = {{"DL1ABC", "JO43KD", "I38"}, {"DK2XY", "JO42AB", "I23"}, {"DL3ZZZ", "JO53AA", "I12"}};
+  // Each station its own computer: its own data folder.
+  const auto at = [&](std::size_t s, const std::string& args) {
+    return Cli(args + " --data-dir " + dir_ + "/" + st[s].call);
+  };
+  for (std::size_t s = 0; s < 3; ++s) {
+    ASSERT_EQ(std::system(("mkdir -p " + dir_ + "/" + st[s].call).c_str()), 0);
+    ASSERT_EQ(at(s, "new-log --name " + st[s].call + " --call " + st[s].call + " --locator " + st[s].locator +
+                        " --dok " + st[s].dok + " --class 1 --postcode-town '26129 Oldenburg'")
+                  .exit_code,
+              0);
+  }
+  const char* bands[] = {"2m", "70cm", "23cm"};
+  int minute = 0;
+  const auto log = [&](std::size_t a, std::size_t b, const char* band, const std::string& mode, int when) {
+    // a logs b: b's serial as b sent it, b's locator and DOK.
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d", (14 + when / 60) % 24, when % 60);
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "%03d", st[b].serial % 1000);
+    const CliRun r = at(a, "add-qso 1 --call " + st[b].call + " --date 15.11.2008 --time " +
+                        time + " --band " + band + " --mode " + mode + " --rcvd2 " + serial + " --rcvd3 " +
+                        st[b].locator + " --rcvd4 " + st[b].dok + " --json");
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+  };
+  for (const char* band : bands)
+    for (std::size_t a = 0; a < 3; ++a)
+      for (std::size_t b = a + 1; b < 3; ++b) {
+        // Both send their next serial; the second logs a minute later.
+        ++st[a].serial, ++st[b].serial;
+        log(a, b, band, minute % 2 ? "SSB" : "CW", minute);
+        log(b, a, band, minute % 2 ? "SSB" : "CW", minute + 1);
+        minute += 7;
+      }
+  std::map<std::pair<std::size_t, std::string>, EdiFile> files;
+  for (std::size_t s = 0; s < 3; ++s) {
+    // Without --band a log of three bands is refused, naming them.
+    const CliRun refused = at(s, "export edi 1 --out " + dir_ + "/x.edi --json");
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.out.find("2m, 70cm, 23cm"), std::string::npos) << refused.out;
+    for (const char* band : bands) {
+      const std::string path = dir_ + "/" + st[s].call + "-" + band + ".edi";
+      const CliRun w = at(s, "export edi 1 --band " + std::string(band) + " --out " + path +
+                          " --edi remail=" + st[s].call + "@example.org --edi 'rpower=100 W' --json");
+      ASSERT_EQ(w.exit_code, 0) << w.out;
+      const CliRun check = at(s, "check-edi " + path + " --json");
+      EXPECT_EQ(check.exit_code, 0) << path << "\n" << check.out;
+      files[{s, band}] = ReadEdi(ReadFile(path));
+    }
+  }
+  int confirmed = 0;
+  for (const auto& [key, mine] : files) {
+    const auto& [s, band] = key;
+    EXPECT_EQ(mine.header.at("PCall"), st[s].call);
+    EXPECT_EQ(mine.header.at("PWWLo"), st[s].locator);
+    EXPECT_EQ(mine.header.at("PExch"), st[s].dok);
+    EXPECT_EQ(mine.header.at("PBand"), std::string(band == "2m" ? "144 MHz" : band == "70cm" ? "432 MHz" : "1,3 GHz"));
+    ASSERT_EQ(mine.qsos.size(), 2u) << st[s].call << " " << band;
+    for (const auto& q : mine.qsos) {
+      ASSERT_EQ(q.size(), 15u);
+      const auto partner = std::find_if(st.begin(), st.end(), [&](const Station& x) { return x.call == q[2]; });
+      ASSERT_NE(partner, st.end()) << q[2];
+      const EdiFile& theirs = files.at({static_cast<std::size_t>(partner - st.begin()), band});
+      const auto back = std::find_if(theirs.qsos.begin(), theirs.qsos.end(),
+                                     [&](const auto& t) { return t[2] == st[s].call; });
+      ASSERT_NE(back, theirs.qsos.end()) << q[2] << " has no line for " << st[s].call;
+      const auto& t = *back;
+      EXPECT_EQ(q[0], t[0]);
+      EXPECT_LE(std::abs(Minutes(q[1]) - Minutes(t[1])), 5);
+      EXPECT_EQ(q[3], t[3]) << "mode";
+      EXPECT_EQ(q[7], t[5]) << "the received serial is the one the partner sent";
+      EXPECT_EQ(q[8], theirs.header.at("PExch")) << "the received DOK is the partner's";
+      EXPECT_EQ(q[9], theirs.header.at("PWWLo")) << "the received locator is the partner's";
+      EXPECT_EQ(q[10], t[10]) << "both give the same distance";
+      ++confirmed;
+    }
+  }
+  EXPECT_EQ(confirmed, 18);
+}
+
+}  // namespace
+}  // namespace vek
+
+namespace vek {
+namespace {
+
+// The 2-m file of a small log, whole, as the format's rules give it: the
+// header from the log and the flags, the claim, and one line of 15 fields
+// with the contact's own serial, DOK, locator and distance.
+TEST_F(CliExportTest, TheTwoMetreEdiFileOfASmallLogWhole) {
+  const auto totals = Json("totals 1");
+  std::int64_t points = 0, multipliers = 0;
+  for (const auto& b : totals["bands"])
+    if (b["band"] == "2 m") points = b["points"], multipliers = b["multipliers"];
+  ASSERT_GT(points, 0);
+  ASSERT_GT(multipliers, 0);
+  const std::string path = dir_ + "/DL1ABC-144.EDI";
+  EXPECT_EQ(Json("export-name edi 1 --band 2m")["proposed_name"], "DL1ABC-144.EDI");
+  Json("export edi 1 --band 144 --out " + path +
+       " --edi remail=dl1abc@example.org --edi 'rpower=100 W' --edi 'rname=Jürgen Groß'");
+  const std::string expected =
+      "[REG1TEST;1]\r\n"
+      "TName=UKW Nordsee-Contest 2008\r\n"
+      "TDate=20081115;20081116\r\n"
+      "PCall=DL1ABC\r\n"
+      "PWWLo=JO43KD\r\n"
+      "PExch=I38\r\n"
+      "PAdr1=\r\n"
+      "PAdr2=26129 Oldenburg\r\n"
+      "PSect=Sektion A\r\n"
+      "PBand=144 MHz\r\n"
+      "PClub=DARC;I38\r\n"
+      "RName=Juergen Gross\r\n"
+      "RCall=DL1ABC\r\n"
+      "RAdr1=\r\n"
+      "RAdr2=\r\n"
+      "RPoCo=26129\r\n"
+      "RCity=Oldenburg\r\n"
+      "RCoun=DL\r\n"
+      "RPhon=\r\n"
+      "RHBBS=dl1abc@example.org\r\n"
+      "MOpe1=\r\n"
+      "MOpe2=\r\n"
+      "STXEq=\r\n"
+      "SPowe=100\r\n"
+      "SRXEq=\r\n"
+      "SAnte=\r\n"
+      "SAntH=\r\n"
+      "CQSOs=1;1\r\n"
+      "CQSOP=133\r\n"
+      "CWWLs=1;0;1\r\n"
+      "CWWLB=0\r\n"
+      "CExcs=1;0;1\r\n"
+      "CExcB=0\r\n"
+      "CDXCs=0;0;1\r\n"
+      "CDXCB=0\r\n"
+      "CToSc=" + std::to_string(points * multipliers) + "\r\n"
+      "CODXC=DL2XYZ;JO42AB;133\r\n"
+      "[Remarks]\r\n"
+      "QSO points in this file are distances in km (CQSOP). CToSc is the claim under the contest's rules: the "
+      "band's " + std::to_string(points) + " points x " + std::to_string(multipliers) + " multipliers.\r\n"
+      "[QSORecords;1]\r\n"
+      "081115;1412;DL2XYZ;1;59;001;59;001;I23;JO42AB;133;N;N;;\r\n";
+  EXPECT_EQ(ReadFile(path), expected);
+  EXPECT_EQ(In("check-edi " + path).exit_code, 0);
+  // A header text with a character no EDI file carries: no file, and why.
+  const CliRun refused = In("export edi 1 --band 2m --out " + dir_ + "/bad.edi --edi 'rant=4\xE2\x80\xA2" "Yagi' --json");
+  EXPECT_EQ(refused.exit_code, 1) << refused.out;
+  EXPECT_NE(refused.out.find("Ant."), std::string::npos) << refused.out;
+  EXPECT_FALSE(std::ifstream(dir_ + "/bad.edi").good());
+  // A band the log did not work, and one the contest does not have.
+  EXPECT_EQ(In("export edi 1 --band 80m --out " + dir_ + "/x.edi").exit_code, 1);
 }
 
 }  // namespace

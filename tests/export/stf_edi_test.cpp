@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "export/edi_check.h"
 #include "export/edi_export.h"
 #include "export/export_fixture.h"
 
@@ -301,14 +302,36 @@ TEST(EdiModeTest, ModeCodes) {
 
 class EdiOfContestG : public ContestGLogTest {};
 
-TEST_F(EdiOfContestG, TheTypedLogGivesAFileTheReaderTakes) {
+// Contest g's robots take one file per band: each worked band gives its
+// file, which the reader and the robot's check take, and the files together
+// hold every contact once. Without a band a log of several bands gives none.
+TEST_F(EdiOfContestG, EachBandGivesAFileTheReaderAndTheCheckTake) {
   PutText(in_.qvkk, qvkk::kOwnCall, "DF0NS");
-  const Reg1Test r = ReadReg1Test(Write(OutputKind::kEdi, in_, "/out/g.EDI"));
-  ASSERT_EQ(r.qsos.size(), 10u);
-  EXPECT_EQ(r.header.at("CQSOs"), "10;1");
-  EXPECT_EQ(r.header.at("CODXC"), "DL6FFF;JO31AA;13");
-  EXPECT_EQ(r.qsos[0][2], "DL1AAA");
-  EXPECT_EQ(r.qsos[6][0], "081116");
+  PutI32(in_.qvkk, qvkk::kDateFrom.offset, *DayNumberFromDate(2008, 11, 15));
+  PutI32(in_.qvkk, qvkk::kDateTo.offset, *DayNumberFromDate(2008, 11, 16));
+  std::size_t all = 0;
+  std::set<std::string> calls_and_bands;
+  for (const char band : {'k', 'l', 'm'}) {
+    in_.edi_band = band;
+    const std::string path = std::string("/out/g-") + band + ".EDI";
+    const std::string text = Write(OutputKind::kEdi, in_, path);
+    const Reg1Test r = ReadReg1Test(text);
+    const EdiCheck check = CheckEdiFile(text);
+    std::string problems;
+    for (const EdiProblem& p : check.problems) problems += std::to_string(p.line) + ": " + p.text + "\n";
+    EXPECT_TRUE(check.ok()) << band << ":\n" << problems;
+    EXPECT_EQ(r.header.at("PBand"), band == 'k' ? "144 MHz" : band == 'l' ? "432 MHz" : "1,3 GHz");
+    EXPECT_EQ(r.header.at("CQSOs"), std::to_string(r.qsos.size()) + ";1");
+    for (const auto& q : r.qsos) calls_and_bands.insert(q[2] + band);
+    all += r.qsos.size();
+  }
+  EXPECT_EQ(all, 10u);
+  EXPECT_EQ(calls_and_bands.size(), 10u);
+  in_.edi_band = 0;
+  const OutputOutcome none = WriteOutputFile(OutputKind::kEdi, in_, "/out/none.EDI", port_);
+  EXPECT_EQ(none.result, OutputResult::kFailed);
+  EXPECT_FALSE(fs_.Exists("/out/none.EDI"));
+  EXPECT_NE(port_.Messages().back().find("je Band"), std::string::npos);
 }
 
 }  // namespace

@@ -65,7 +65,9 @@ TEST_F(MainWindowTest, TabFromTheListReachesNeuAtOnceAndEveryButton) {
   QTest::keyClick(sort, Qt::Key_Down);
   EXPECT_EQ(sort->currentText(), "Datum");
   for (QPushButton* b : window_->findChildren<QPushButton*>())
-    if (b->isVisible() && b->isEnabled()) EXPECT_TRUE(chain.contains(b)) << b->objectName().toStdString();
+    if (b->isVisible() && b->isEnabled()) {
+      EXPECT_TRUE(chain.contains(b)) << b->objectName().toStdString();
+    }
 }
 
 // Tab goes through the fields and the list and back to the call, with no

@@ -140,7 +140,9 @@ TEST_F(MapWindowTest, TheCoastTheLegendAndLabelsThatNeverCoverEachOther) {
         EXPECT_FALSE(all[i].first.intersects(all[j].first))
             << all[i].second.toStdString() << " covers " << all[j].second.toStdString() << " at zoom " << map->zoom();
       }
-    if (map->zoom() >= 18) EXPECT_GT(l.squares.size(), 10u) << map->zoom();
+    if (map->zoom() >= 18) {
+      EXPECT_GT(l.squares.size(), 10u) << map->zoom();
+    }
   }
   // The legend names each band worked, in the map's picture too.
   map->Home();
