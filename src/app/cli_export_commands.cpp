@@ -15,6 +15,7 @@
 #include "base/date_time_format.h"
 #include "export/adif_import.h"
 #include "export/edi_check.h"
+#include "export/edi_import.h"
 #include "export/export_inputs.h"
 #include "export/output_run.h"
 #include "export/edi_export.h"
@@ -213,6 +214,39 @@ int RunImportAdif(const CommandContext& cc, const ImportOptions& o) {
   return c.stopped ? 1 : 0;  // the rest of the file was not imported
 }
 
+// import-edi: the QSO lines of an EDI file through the entry window's checks.
+int RunImportEdi(const CommandContext& cc, int number, const std::string& file) {
+  Output out(cc.json);
+  std::ifstream in(UserPath(file), std::ios::binary);
+  if (!in) return out.Abort("Datei existiert nicht: " + Utf8ToCp1252(file));
+  std::string bytes(kEdiFileLimit + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  Session s;
+  std::optional<EntryContext> ctx;
+  if (int rc = Start(s, out, number, ctx, s.system_clock)) return rc;
+  EntrySession session(std::move(*ctx));
+  if (!session.Open()) return out.Abort("the log's data set cannot be opened");
+  const EdiImportResult r = ImportEdiFile(session, bytes);
+  session.Close(s.fm.RecordBuffer(s.controller.qvkk()), s.fm.RecordBuffer(s.controller.qvkz()));
+  WriteBackLogRecords(s.controller, number);
+  if (!r.error.empty()) return out.Abort(r.error + " (" + Utf8ToCp1252(file) + ")");
+  out.Integer("lines", r.lines);
+  out.Integer("imported", r.imported);
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  std::string shown;
+  for (const EdiImportRefusal& x : r.refused) {
+    Text reason = x.reason;
+    std::replace(reason.begin(), reason.end(), '\r', ' ');
+    list.push_back({{"line", x.line}, {"reason", Cp1252ToUtf8(reason)}});
+    shown += "\n  line " + std::to_string(x.line) + ": " + Cp1252ToUtf8(reason);
+  }
+  out.Value("refused", list, shown);
+  out.Bool("stopped", r.stopped);
+  out.Print(std::cout);
+  return r.refused.empty() && !r.stopped ? 0 : 1;
+}
+
 // check-edi: the file as a contest robot checks it; nothing of the data
 // folder is read or changed.
 int RunCheckEdi(const CommandContext& cc, const std::string& file) {
@@ -242,6 +276,15 @@ int RunCheckEdi(const CommandContext& cc, const std::string& file) {
 }  // namespace
 
 void RegisterExportCommands(CLI::App& app, CommandContext& ctx) {
+  {
+    auto* cmd = app.add_subcommand("import-edi", "Read the QSO lines of an EDI file into a log through the entry window's checks");
+    auto number = std::make_shared<int>(0);
+    auto file = std::make_shared<std::string>();
+    cmd->add_option("NUMBER", *number, "log number")->required();
+    cmd->add_option("FILE", *file, "the EDI file (its PBand gives the band)")->required();
+    cmd->footer("Keys: lines, imported, refused [line, reason], stopped; exit code 1 when a line was not taken.");
+    cmd->callback([&ctx, number, file] { ctx.result = RunImportEdi(ctx, *number, *file); });
+  }
   {
     auto* cmd = app.add_subcommand("check-edi", "Check an EDI file (REG1TEST) as a contest robot does");
     auto file = std::make_shared<std::string>();

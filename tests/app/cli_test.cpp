@@ -1716,3 +1716,77 @@ TEST_F(CliExportTest, TheTwoMetreEdiFileOfASmallLogWhole) {
 
 }  // namespace
 }  // namespace vek
+
+namespace vek {
+namespace {
+
+std::vector<std::string> QsoLines(const std::string& edi) {
+  std::vector<std::string> lines;
+  bool records = false;
+  std::stringstream in(edi);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (records && !l.empty()) lines.push_back(l);
+    if (l.rfind("[QSORecords;", 0) == 0) records = true;
+  }
+  return lines;
+}
+
+// The files of log 1, one per band, read into an empty log 2: the same
+// contacts come back, line for line; a file with damaged lines gives the
+// rest and names the damaged ones.
+TEST_F(CliExportTest, ImportEdiBringsTheExportedContactsBackAndNamesDamagedLines) {
+  ASSERT_EQ(In("new-log --name Back --call DL1ABC --locator JO43KD --dok I38 --class 1 "
+               "--postcode-town '26129 Oldenburg'")
+                .exit_code,
+            0);
+  for (const char* band : {"2m", "70cm"}) {
+    const std::string first = dir_ + "/first-" + band + ".edi", back = dir_ + "/back-" + band + ".edi";
+    Json(std::string("export edi 1 --band ") + band + " --out " + first);
+    const auto j = Json("import-edi 2 " + first);
+    EXPECT_EQ(j["lines"], 1);
+    EXPECT_EQ(j["imported"], 1);
+    EXPECT_TRUE(j["refused"].empty());
+    Json(std::string("export edi 2 --band ") + band + " --out " + back);
+    EXPECT_EQ(QsoLines(ReadFile(back)), QsoLines(ReadFile(first))) << band;
+  }
+  EXPECT_EQ(Json("totals 2")["score"], Json("totals 1")["score"]);
+  // Again: the contacts are there, each line is refused as a duplicate.
+  const CliRun again = In("import-edi 2 " + dir_ + "/first-2m.edi --json");
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_EQ(nlohmann::json::parse(again.out)["imported"], 0);
+
+  // A file of another logger with damaged lines.
+  std::string text = ReadFile(std::string(VEK_TEST_DATA) + "/edi/good.edi");
+  const auto replace_line = [&](int line, const std::string& with) {
+    std::size_t from = 0;
+    for (int i = 1; i < line; ++i) from = text.find("\r\n", from) + 2;
+    text.replace(from, text.find("\r\n", from) - from, with);
+  };
+  replace_line(42, "081115;1420;DK2BBB;1;59;002;59;014;Y01;JO62MM;288;;N");          // 13 fields
+  replace_line(43, "081115;1431;PA3\x01" "CC;2;599;003;599;120;;JO22XX;196;;N;N;");  // a control character
+  const std::string damaged = dir_ + "/damaged.edi";
+  std::ofstream(damaged, std::ios::binary) << text;
+  ASSERT_EQ(In("new-log --name Other --call DL1ABC --locator JO43KD --dok I38 --class 1 "
+               "--postcode-town '26129 Oldenburg'")
+                .exit_code,
+            0);
+  const CliRun r = In("import-edi 3 " + damaged + " --json");
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["lines"], 5);
+  EXPECT_EQ(j["imported"], 2);  // DL1AAA and DF4DDD; line 44 repeats DL1AAA as a duplicate
+  ASSERT_EQ(j["refused"].size(), 3u) << r.out;
+  EXPECT_EQ(j["refused"][0]["line"], 42);
+  EXPECT_EQ(j["refused"][1]["line"], 43);
+  EXPECT_EQ(j["refused"][2]["line"], 44);
+  EXPECT_EQ(Json("totals 3")["qsos"], 2);
+  EXPECT_EQ(In("check QVLK0003").exit_code, 0);
+  // Not an EDI file at all: refused whole, nothing written.
+  std::ofstream(dir_ + "/no.edi") << "<html>not found</html>";
+  EXPECT_EQ(In("import-edi 3 " + dir_ + "/no.edi").exit_code, 1);
+  EXPECT_EQ(Json("totals 3")["qsos"], 2);
+}
+
+}  // namespace
+}  // namespace vek
