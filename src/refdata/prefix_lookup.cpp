@@ -137,7 +137,15 @@ bool PrefixLookup::FindOverride(SuiteFile table, std::string_view call) {
       r = fm_.RecordBuffer(fb);
     }
     // Without 'J' only the whole call counts; a call longer than the six
-    // characters of the field is matched by its first six.
+    // characters of the field is matched by its first six. An exact call
+    // longer than the field (its whole text in the remark, as the country
+    // file's import keeps it) answers for that whole call only, never for a
+    // call that merely starts with its first six characters.
+    if (found && GetU8(r, kOverrideScope.offset) != 'J') {
+      const Text whole = TrimBlanks(GetText(r, kRemark));
+      if (whole.size() > 6 && whole.find(' ') == Text::npos && whole.compare(0, 6, Six(text)) == 0 && whole != call)
+        found = false;
+    }
     if (found && (GetU8(r, kOverrideScope.offset) == 'J' || text == call)) {
       result_.assign(r.begin(), r.end());
       hit = true;

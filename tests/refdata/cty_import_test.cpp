@@ -224,3 +224,48 @@ TEST(CtyImportTest, HeldTablesFindWhatSearchedTablesFind) {
 
 }  // namespace
 }  // namespace vek
+
+namespace vek {
+namespace {
+
+// An exact call longer than the six characters of the table's field answers
+// for that whole call only: a call that merely starts with its first six
+// keeps its own country (EA1DAV is Spain although =EA1DAV/8 is Canary).
+TEST(CtyImportTest, AnExactCallLongerThanSixCatchesNoOtherCall) {
+  const std::string cty =
+      "Spain:                    14:  37:  EU:   40.32:     3.43:    -1.0:  EA:\n"
+      "    EA,EB,EC,ED,EE,EF,EG,EH;\n"
+      "Canary Islands:           33:  36:  AF:   28.32:    15.85:     0.0:  EA8:\n"
+      "    EA8,EB8,EC8,=EA1DAV/8,=EA1ABC;\n"
+      "Fed. Rep. of Germany:     14:  28:  EU:   51.00:   -10.00:    -1.0:  DL:\n"
+      "    DA,DB,DC,DD,DE,DF,DG,DH,DI,DJ,DK,DL,DM,DN,DO,DP,DQ,DR;\n"
+      "China:                    24:  44:  AS:   36.00:  -102.00:    -8.0:  BY:\n"
+      "    BY,BT,=DL2JRM/BY4RRR;\n";
+  store::MemoryFileSystem fs;
+  store::StoreEnvironment env;
+  env.fs = &fs;
+  store::FileManager fm(env);
+  ASSERT_EQ(fm.InitFileManager(), 0);
+  SuiteFiles files(fm);
+  CtyImportCounts counts;
+  ASSERT_TRUE(ImportCty(files, ParseCtyDat(cty), {}, counts));
+  ScriptedUserPort port;
+  port.SetDefaultChoice(ScriptedUserPort::kTakePreselected);
+  const auto country = [&](PrefixLookup& lookup, const char* call) {
+    const PrefixResult r = lookup.LookupPrefix(call, 0);
+    return r.status == PrefixStatus::kFound ? GetText(r.record, prefix_record::kDxccPrefix) : Text("-");
+  };
+  for (bool held : {false, true}) {
+    PrefixLookup lookup(files, port, *DayNumberFromDate(2026, 12, 9));
+    if (held) lookup.HoldTables();
+    EXPECT_EQ(country(lookup, "EA1DAV"), "EA") << held;
+    EXPECT_EQ(country(lookup, "EA1DAV/8"), "EA8") << held;
+    EXPECT_EQ(country(lookup, "EA1ABC"), "EA8") << held;  // six characters: the exact call itself
+    EXPECT_EQ(country(lookup, "DL2JRM"), "DL") << held;
+    EXPECT_EQ(country(lookup, "DL2JRM/P"), "DL") << held;
+    EXPECT_EQ(country(lookup, "DL2JRM/BY4RRR"), "BY") << held;
+  }
+}
+
+}  // namespace
+}  // namespace vek
