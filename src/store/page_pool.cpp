@@ -18,9 +18,11 @@ PageFrame* PagePool::Add(FileBlock* fb, int key, std::int32_t number, IndexPage&
     if (it->dirty && !write_back_(*it)) return nullptr;
     SetDirty(*it, false);
     index_.Erase({it->fb, it->key, it->number});
+    Held(it->fb, -1);
     it = frames_.erase(it);
   }
   frames_.push_front(PageFrame{fb, key, number, std::move(page), false, 0, this});
+  Held(fb, +1);
   index_.Put({fb, key, number}, frames_.begin());
   return &frames_.front();
 }
@@ -34,6 +36,8 @@ PageFrame* PagePool::Claim(FileBlock* fb, int key, std::int32_t number) {
       SetDirty(*it, false);
       // The frame and its list node move to the new page.
       index_.Erase(Id{it->fb, it->key, it->number});
+      Held(it->fb, -1);
+      Held(fb, +1);
       it->fb = fb;
       it->key = key;
       it->number = number;
@@ -52,20 +56,26 @@ void PagePool::Forget(FileBlock* fb, int key, std::int32_t number) {
   const List::iterator frame = *at;
   SetDirty(*frame, false);
   index_.Erase({fb, key, number});
+  Held(fb, -1);
   frames_.erase(frame);
 }
 
 void PagePool::ForgetAll(FileBlock* fb) {
   ++changes_;
-  for (auto it = frames_.begin(); it != frames_.end();) {
+  const auto held = held_.find(fb);
+  if (held == held_.end()) return;
+  std::size_t left = held->second;
+  for (auto it = frames_.begin(); it != frames_.end() && left > 0;) {
     if (it->fb == fb) {
       SetDirty(*it, false);
       index_.Erase({it->fb, it->key, it->number});
       it = frames_.erase(it);
+      --left;
     } else {
       ++it;
     }
   }
+  held_.erase(fb);
 }
 
 std::vector<PageFrame*> PagePool::DirtyFrames(FileBlock* fb) {

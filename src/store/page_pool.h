@@ -66,6 +66,15 @@ class PagePool {
     bool operator==(const Id&) const = default;
   };
   using List = std::list<PageFrame>;
+  // Frames each fileblock holds: closing a small table (the call list after
+  // each call typed) looks at its own few frames, found near the front as
+  // the most recently used, not at the whole pool of a large log's pages.
+  std::unordered_map<FileBlock*, std::size_t> held_;
+  void Held(FileBlock* fb, int change) {
+    std::size_t& n = held_[fb];
+    n = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(n) + change);
+    if (n == 0) held_.erase(fb);
+  }
   // Where each page's frame is: one open-addressed table of ids, so a look-up
   // (a hundred and more per change of a large log) costs one cache line
   // rather than a bucket and a node.

@@ -162,3 +162,43 @@ TEST(PagePoolTest, RandomAddsClaimsFindsAndForgetsAgreeWithAMap) {
 
 }  // namespace
 }  // namespace vek::store
+
+namespace vek::store {
+namespace {
+
+// Forgetting a fileblock's pages takes exactly its frames, also those a
+// claim handed over from another fileblock, and leaves the others found.
+TEST(PagePoolTest, ForgettingAFileblockTakesItsFramesWhereverTheyCameFrom) {
+  alignas(8) static char blocks[3][8];
+  FileBlock* a = reinterpret_cast<FileBlock*>(&blocks[0]);
+  FileBlock* b = reinterpret_cast<FileBlock*>(&blocks[1]);
+  FileBlock* c = reinterpret_cast<FileBlock*>(&blocks[2]);
+  PagePool pool(4, [](PageFrame&) { return true; });
+  for (std::int32_t n = 1; n <= 3; ++n) ASSERT_NE(pool.Add(a, 1, n, PageOf(n)), nullptr);
+  ASSERT_NE(pool.Add(b, 1, 1, PageOf(11)), nullptr);
+  // Full: the claim hands a's least recently used frame (page 1) to b.
+  PageFrame* moved = pool.Claim(b, 1, 2);
+  ASSERT_NE(moved, nullptr);
+  moved->page = PageOf(12);
+  EXPECT_EQ(pool.Find(a, 1, 1), nullptr);
+  pool.ForgetAll(c);  // holds nothing: nothing goes
+  EXPECT_EQ(pool.size(), 4u);
+  pool.ForgetAll(a);
+  EXPECT_EQ(pool.size(), 2u);
+  EXPECT_EQ(pool.Find(a, 1, 2), nullptr);
+  EXPECT_EQ(pool.Find(a, 1, 3), nullptr);
+  ASSERT_NE(pool.Find(b, 1, 1), nullptr);
+  ASSERT_NE(pool.Find(b, 1, 2), nullptr);
+  EXPECT_EQ(pool.Find(b, 1, 2)->page.Record(0), 12);
+  // Forgotten one by one and then whole: the count follows.
+  pool.Forget(b, 1, 1);
+  ASSERT_NE(pool.Add(a, 2, 7, PageOf(7)), nullptr);
+  pool.ForgetAll(b);
+  EXPECT_EQ(pool.size(), 1u);
+  ASSERT_NE(pool.Find(a, 2, 7), nullptr);
+  pool.ForgetAll(a);
+  EXPECT_EQ(pool.size(), 0u);
+}
+
+}  // namespace
+}  // namespace vek::store
