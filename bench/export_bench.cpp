@@ -116,6 +116,9 @@ void BM_AdifImport(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["imported"] = static_cast<double>(counts.imported);
+  // The time per contact: flat from 1,000 to 100,000 when the import is linear.
+  state.counters["per_contact"] = benchmark::Counter(static_cast<double>(counts.imported) * state.iterations(),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["duplicates"] = static_cast<double>(counts.duplicates);
 }
 
@@ -141,7 +144,14 @@ int main(int argc, char** argv) {
                                                       {"whole_file", OutputKind::kWholeFile},
                                                       {"csv", OutputKind::kCsv},
                                                       {"adif", OutputKind::kAdif}};
-  for (int size : {1000, 100000}) {
+  for (int size : {1000, 10000, 100000}) {
+    if (size == 10000) {  // only the import's growth needs the middle size
+      benchmark::RegisterBenchmark("BM_AdifImport", BM_AdifImport)
+          ->Arg(size)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+      continue;
+    }
     for (const auto& [name, kind] : kinds)
       benchmark::RegisterBenchmark((std::string("BM_File/") + name).c_str(), BM_File, kind)
           ->Arg(size)
