@@ -76,18 +76,18 @@ bool Report(std::string_view s) {
   return s[0] >= '1' && s[0] <= '5' && s[1] >= '1';
 }
 
-std::vector<std::string_view> Split(std::string_view s, char by) {
+
+}  // namespace
+
+std::vector<std::string_view> EdiFields(std::string_view line) {
   std::vector<std::string_view> parts;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = s.find(by, from);
-    parts.push_back(s.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+  for (std::size_t from = 0;;) {
+    const std::size_t at = line.find(';', from);
+    parts.push_back(line.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
     if (at == std::string_view::npos) return parts;
     from = at + 1;
   }
 }
-
-}  // namespace
 
 EdiCheck CheckEdiFile(std::string_view bytes) {
   EdiCheck c;
@@ -154,7 +154,7 @@ EdiCheck CheckEdiFile(std::string_view bytes) {
     if (reg > 0 && !field(name)) say(reg, std::string("Das Kopffeld ") + name + " fehlt.");
   std::optional<std::pair<DayNumber, DayNumber>> period;
   if (const auto f = field("TDate")) {
-    const auto parts = Split(f->second, ';');
+    const auto parts = EdiFields(f->second);
     const auto from = parts.size() == 2 ? Date(parts[0]) : std::nullopt;
     const auto to = parts.size() == 2 ? Date(parts[1]) : std::nullopt;
     if (from && to && *from <= *to) period = std::make_pair(*from, *to);
@@ -175,7 +175,7 @@ EdiCheck CheckEdiFile(std::string_view bytes) {
     say(f->first, "RHBBS ist keine E-Mail-Adresse.");
   for (const char* name : {"MOpe1", "MOpe2"})
     if (const auto f = field(name); f && !f->second.empty())
-      for (std::string_view op : Split(f->second, ';'))
+      for (std::string_view op : EdiFields(f->second))
         if (!op.empty() && !Call(op)) say(f->first, std::string(name) + " nennt kein Rufzeichen: " + std::string(op) + ".");
 
   // The QSO lines.
@@ -198,7 +198,7 @@ EdiCheck CheckEdiFile(std::string_view bytes) {
     if (l.empty()) continue;
     if (l.front() == '[') break;
     ++c.qso_lines;
-    const auto f = Split(l, ';');
+    const auto f = EdiFields(l);
     if (f.size() != 15) {
       say(n, "Die QSO-Zeile hat " + std::to_string(f.size()) + " statt 15 Felder.");
       ++unreadable;
@@ -254,20 +254,20 @@ EdiCheck CheckEdiFile(std::string_view bytes) {
   if (unreadable > 0) return c;
   const std::int64_t counted = c.qso_lines - c.duplicates;
   if (const auto f = field("CQSOs")) {
-    const auto parts = Split(f->second, ';');
+    const auto parts = EdiFields(f->second);
     if (!Digits(parts[0], 1, 7) || Number(parts[0]) != counted)
       say(f->first, "CQSOs nennt nicht die " + std::to_string(counted) + " gewerteten QSO-Zeilen.");
   }
   if (const auto f = field("CQSOP"); f && (!Digits(f->second, 1, 9) || Number(f->second) != c.points))
     say(f->first, "CQSOP ist nicht die Summe " + std::to_string(c.points) + " der Punkte der QSO-Zeilen.");
   if (const auto f = field("CWWLs")) {
-    const auto parts = Split(f->second, ';');
+    const auto parts = EdiFields(f->second);
     if (!Digits(parts[0], 1, 7) || Number(parts[0]) != static_cast<std::int64_t>(squares.size()))
       say(f->first, "CWWLs nennt nicht die " + std::to_string(squares.size()) + W(" gearbeiteten Großfelder."));
   }
   if (const auto f = field("CToSc"); f && !Digits(f->second, 1, 12)) say(f->first, "CToSc ist keine Zahl.");
   if (const auto f = field("CODXC"); f && !f->second.empty()) {
-    const auto parts = Split(f->second, ';');
+    const auto parts = EdiFields(f->second);
     const bool form = parts.size() == 3 && Digits(parts[2], 1, 6);
     if (!form || Number(parts[2]) != farthest ||
         !farthest_at.count(std::string(parts[0]) + ";" + std::string(parts[1])))

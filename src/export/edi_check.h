@@ -27,6 +27,9 @@ struct EdiCheck {
 // Larger files are not read: an EDI file of one band is far smaller.
 inline constexpr std::size_t kEdiFileLimit = 32u * 1024 * 1024;
 
+// The fields of a line between ";" (n separators give n + 1 fields).
+std::vector<std::string_view> EdiFields(std::string_view line);
+
 // `bytes` is the file as it lies on the disk.
 EdiCheck CheckEdiFile(std::string_view bytes);
 

@@ -17,6 +17,21 @@ namespace {
 
 Text EdiDate(DayNumber day) { return day > 0 ? FormatDate(day, DateForm::kYyyymmdd) : Text(); }
 
+// The remarks field's lines as typed (LF or CR LF between them).
+std::vector<Text> RemarkLines(const Text& remarks) {
+  std::vector<Text> lines;
+  if (remarks.empty()) return lines;
+  for (std::size_t at = 0; at <= remarks.size();) {
+    std::size_t end = remarks.find('\n', at);
+    if (end == Text::npos) end = remarks.size();
+    Text line = remarks.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    at = end + 1;
+  }
+  return lines;
+}
+
 }  // namespace
 
 EdiHeader EdiHeader::For(const ExportInputs& in) {
@@ -174,18 +189,7 @@ bool WriteEdiFile(const ExportInputs& in, store::FileBlock* log, const EdiHeader
   out.Write("CToSc=" + points);
   out.Write("CODXC=" + c.odx);
   out.Write("[Remarks]");
-  const Text& remarks = v("rremarks");
-  if (!remarks.empty()) {
-    std::size_t at = 0;
-    while (at <= remarks.size()) {
-      std::size_t end = remarks.find('\n', at);
-      if (end == Text::npos) end = remarks.size();
-      Text line = remarks.substr(at, end - at);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      out.Write(line);
-      at = end + 1;
-    }
-  }
+  for (const Text& line : RemarkLines(v("rremarks"))) out.Write(line);
   out.Write("[QSORecords;" + qsos + "]");
   WalkContacts(in.files->fm(), log, 4, [&](ConstBytes r) {
     const std::int32_t date = GetI32(r, qso::kDate.offset), time = GetI32(r, qso::kTime.offset);
@@ -362,19 +366,13 @@ bool WriteBandEdiFile(const ExportInputs& in, store::FileBlock* log, const EdiHe
   const auto equipment = ascii_or(Trim(GetText(in.qvkk, qvkk::kEquipmentText)), W("der Ausrüstung").c_str());
   if (!title || !own_dok || !equipment) return false;
   std::vector<Text> remark_lines;
-  for (std::size_t at = 0; at <= h.Value("rremarks").size();) {
-    const Text& all = h.Value("rremarks");
-    std::size_t end = all.find('\n', at);
-    if (end == Text::npos) end = all.size();
-    Text line = all.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const Text& line : RemarkLines(h.Value("rremarks"))) {
     const auto a = EdiAscii(line);
     if (!a) {
       error = W("Das Feld \"Bemerkungen, Ausrüstung\" enthält ein Zeichen, das eine EDI-Datei nicht tragen kann.");
       return false;
     }
     if (!a->empty()) remark_lines.push_back(*a);
-    at = end + 1;
   }
 
   // The lines of the band, in time order, with their marks.

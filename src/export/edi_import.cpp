@@ -13,17 +13,6 @@ namespace {
 
 using F = EntryFieldId;
 
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> f;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = line.find(';', from);
-    f.push_back(line.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-    if (at == std::string_view::npos) return f;
-    from = at + 1;
-  }
-}
-
 bool Digits(std::string_view s, std::size_t n) {
   return s.size() == n && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -105,7 +94,7 @@ EdiImportResult ImportEdiFile(EntrySession& session, std::string_view bytes) {
       ++result.lines;
       const std::int64_t number = static_cast<std::int64_t>(i) + 1;
       const auto refuse = [&](Text why) { result.refused.push_back({number, std::move(why)}); };
-      const auto f = Fields(l);
+      const auto f = EdiFields(l);
       if (f.size() != 15) {
         refuse("Die Zeile hat " + std::to_string(f.size()) + " statt 15 Felder.");
         continue;
