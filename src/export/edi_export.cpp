@@ -73,8 +73,9 @@ EdiHeader EdiHeader::For(const ExportInputs& in) {
       {"rpower", s, "Power", ""},
       {"rremarks", s, W("Bemerkungen, Ausrüstung"), "", true},
   };
+  h.ascii_only_ = UsesBandEdi(in.definition, in.contest_code);
   // A file per band names its band and the section as the contest calls it.
-  if (UsesBandEdi(in.definition, in.contest_code) && in.edi_band != 0) {
+  if (h.ascii_only_ && in.edi_band != 0) {
     h.Set("pband", EdiBandName(in.edi_band));
     if (in.Class()) h.Set("psect", in.Class()->Name);
     if (const Text own = Trim(GetText(in.qvkk, qvkk::kLogLocator)); !own.empty()) h.Set("ploc", own);
@@ -87,6 +88,22 @@ const Text& EdiHeader::Value(std::string_view name) const {
   for (const EdiHeaderField& f : fields_)
     if (f.name == name) return f.value;
   return kNone;
+}
+
+Text EdiHeader::AsciiProblem(std::string* field) const {
+  for (const EdiHeaderField& f : fields_) {
+    bool fits = true;
+    if (f.multi_line) {
+      for (const Text& line : RemarkLines(f.value)) fits = fits && EdiAscii(line).has_value();
+    } else {
+      fits = EdiAscii(f.value).has_value();
+    }
+    if (!fits && field) *field = f.name;
+    if (!fits)
+      return W("Das Feld \"") + (f.caption.empty() ? f.name : f.caption) + W("\" (") + f.group +
+             W(") enthält ein Zeichen, das eine EDI-Datei nicht tragen kann (nur 7-Bit-ASCII, Umlaute als ae, oe, ue, ss).");
+  }
+  return {};
 }
 
 bool EdiHeader::Set(std::string_view name, std::string_view value) {
@@ -343,16 +360,10 @@ bool WriteBandEdiFile(const ExportInputs& in, store::FileBlock* log, const EdiHe
     band = worked.front();
   }
   // The header's texts first: a text the robots cannot take stops the file.
+  error = h.AsciiProblem();
+  if (!error.empty()) return false;
   std::map<std::string, Text, std::less<>> v;
-  for (const EdiHeaderField& f : h.fields()) {
-    const auto ascii = EdiAscii(f.name == "rremarks" ? Text() : f.value);
-    if (!ascii) {
-      error = W("Das Feld \"") + f.caption + W("\" (") + f.group +
-              W(") enthält ein Zeichen, das eine EDI-Datei nicht tragen kann (nur 7-Bit-ASCII, Umlaute als ae, oe, ue, ss).");
-      return false;
-    }
-    v[f.name] = *ascii;
-  }
+  for (const EdiHeaderField& f : h.fields()) v[f.name] = EdiAscii(f.multi_line ? Text() : f.value).value_or("");
   const auto ascii_or = [&](const Text& t, const char* what) -> std::optional<Text> {
     auto a = EdiAscii(t);
     if (!a) error = W("Der Text ") + what + W(" enthält ein Zeichen, das eine EDI-Datei nicht tragen kann.");
@@ -366,14 +377,8 @@ bool WriteBandEdiFile(const ExportInputs& in, store::FileBlock* log, const EdiHe
   const auto equipment = ascii_or(Trim(GetText(in.qvkk, qvkk::kEquipmentText)), W("der Ausrüstung").c_str());
   if (!title || !own_dok || !equipment) return false;
   std::vector<Text> remark_lines;
-  for (const Text& line : RemarkLines(h.Value("rremarks"))) {
-    const auto a = EdiAscii(line);
-    if (!a) {
-      error = W("Das Feld \"Bemerkungen, Ausrüstung\" enthält ein Zeichen, das eine EDI-Datei nicht tragen kann.");
-      return false;
-    }
-    if (!a->empty()) remark_lines.push_back(*a);
-  }
+  for (const Text& line : RemarkLines(h.Value("rremarks")))
+    if (const auto a = EdiAscii(line); a && !a->empty()) remark_lines.push_back(*a);
 
   // The lines of the band, in time order, with their marks.
   const std::int32_t sent_kinds[3] = {d.SentKind1, d.SentKind2, d.SentKind3};

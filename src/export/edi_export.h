@@ -38,9 +38,16 @@ class EdiHeader {
   const Text& Value(std::string_view name) const;
   // False for a name that is not a field of the dialog.
   bool Set(std::string_view name, std::string_view value);
+  // A header written into a file per band must be 7-bit ASCII after the
+  // umlauts are spelt out; the dialog refuses to close on anything else.
+  bool ascii_only() const { return ascii_only_; }
+  // Empty when every field can be written as ASCII; else a message naming
+  // the first field that cannot (its name into `field`).
+  Text AsciiProblem(std::string* field = nullptr) const;
 
  private:
   std::vector<EdiHeaderField> fields_;
+  bool ascii_only_ = false;
 };
 
 // What one walk of the log in time order gives the header.

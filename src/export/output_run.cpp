@@ -8,6 +8,7 @@
 
 #include "base/cp1252.h"
 #include "export/adif_export.h"
+#include "export/edi_check.h"
 #include "export/log_lists.h"
 #include "export/stf_export.h"
 #include "export/summary_sheet.h"
@@ -335,6 +336,64 @@ OutputOutcome RunOutput(OutputKind kind, const ExportInputs& in, OutputHost& hos
   }
   if (OpensEditor(kind)) host.ShowEditor(*path);
   return outcome;
+}
+
+std::vector<OutputOutcome> RunBandEdiOutputs(const ExportInputs& in, OutputHost& host, UserPort& port) {
+  std::vector<OutputOutcome> outcomes;
+  std::vector<char> bands;
+  {
+    OpenLog log(in);
+    if (!log.get()) {
+      port.Inform(W("Das Log konnte nicht geöffnet werden: es wurde keine EDI-Datei geschrieben."));
+      return outcomes;
+    }
+    bands = BandsWorked(in, log.get());
+  }
+  if (bands.empty()) {
+    port.Inform(W("Das Log hat keine Verbindung: es gibt keine EDI-Datei zu schreiben."));
+    return outcomes;
+  }
+  // One header for all bands; each file then names its own band.
+  ExportInputs first = in;
+  first.edi_band = bands.front();
+  EdiHeader header = EdiHeader::For(first);
+  host.EditEdiHeader(header, in.definition.ContestTitle);
+  store::OsFileSystem& fs = in.files->fm().file_system();
+  for (char band : bands) {
+    ExportInputs one = in;
+    one.edi_band = band;
+    const auto texts = TextsOf(OutputKind::kEdi);
+    port.Inform(SavePrompt(one, OutputKind::kEdi));
+    const Text proposed = ProposedFileName(one, OutputKind::kEdi);
+    const std::optional<std::string> path =
+        host.ChooseSaveFile(Text(texts->filter) + proposed, texts->default_extension, proposed);
+    if (!path) break;
+    bool produced = false;
+    OutputOutcome outcome = WriteFile(OutputKind::kEdi, one, *path, port, &produced, [&](EdiHeader& h) {
+      h = header;
+      h.Set("pband", EdiBandName(band));
+    });
+    outcomes.push_back(outcome);
+    if (outcome.result != OutputResult::kWritten || !produced) continue;
+    // What the robot will say about it, before the operator uploads it.
+    const EdiCheck check = CheckEdiFile(store::ReadWholeFile(fs, *path));
+    Text message = CompletionMessage(OutputKind::kEdi, Utf8ToCp1252(*path));
+    if (check.ok()) {
+      message += W(" Die EDI-Prüfung fand keinen Fehler (") + std::to_string(check.qso_lines) + W(" QSO-Zeilen).");
+    } else {
+      message += W(" Die EDI-Prüfung fand ") + std::to_string(check.problems.size()) + W(" Fehler:");
+      std::size_t shown = 0;
+      for (const EdiProblem& p : check.problems) {
+        if (++shown > 10) {
+          message += W("\n...");
+          break;
+        }
+        message += "\n" + (p.line > 0 ? W("Zeile ") + std::to_string(p.line) + ": " : Text()) + p.text;
+      }
+    }
+    port.Inform(message);
+  }
+  return outcomes;
 }
 
 OutputOutcome WriteOutputFile(OutputKind kind, const ExportInputs& in, const std::string& path,

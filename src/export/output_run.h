@@ -83,6 +83,14 @@ struct OutputOutcome {
 
 OutputOutcome RunOutput(OutputKind kind, const ExportInputs& in, OutputHost& host, UserPort& port);
 
+// The EDI files of a contest whose robots take one file per band (see
+// UsesBandEdi): the header asked once, then for every band worked a file
+// named after its band, each checked as the robots check it and the
+// findings shown. Cancelling a save dialog stops the bands still to come.
+// Offered by the menu beside the fixed items, under this caption.
+inline constexpr const char* kBandEdiMenuCaption = "EDI-Dateien je Band (REG1TEST)";
+std::vector<OutputOutcome> RunBandEdiOutputs(const ExportInputs& in, OutputHost& host, UserPort& port);
+
 // The kind's file written to `path` exactly as the menu writes it, without
 // prompt, dialog, completion message or editor; failures are told to `port`.
 // `edit_header` may change the EDI header's pre-filled values.

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,8 +16,8 @@
 
 namespace vek::ui {
 
-TEdiKopf::TEdiKopf(EdiHeader& header, const QString& caption, QWidget* parent)
-    : QDialog(parent), header_(header) {
+TEdiKopf::TEdiKopf(EdiHeader& header, const QString& caption, QWidget* parent, UserPort* port)
+    : QDialog(parent), header_(header), port_(port) {
   setObjectName("TEdiKopf");
   AddHelpKey(this, kHelpOutputs);  // F1
   setWindowTitle(caption);
@@ -83,6 +84,13 @@ void TEdiKopf::Take() {
 
 void TEdiKopf::done(int result) {
   Take();  // closing it any way writes the values as they stand
+  std::string field;
+  if (const Text problem = header_.ascii_only() ? header_.AsciiProblem(&field) : Text(); !problem.empty()) {
+    if (port_) port_->Inform(problem);
+    else QMessageBox::information(this, windowTitle(), ToQt(problem));
+    if (QWidget* w = controls_.value(QString::fromStdString(field))) w->setFocus();
+    return;
+  }
   QDialog::done(result);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/eing_contest_std.h"
 
+#include "export/edi_export.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -517,20 +519,39 @@ void TEingContestStd::btnDruckClick() {
     if (kind) connect(a, &QAction::triggered, this, [this, k = *kind] { RunMenuOutput(k); });
     if (e.separator_after) menu_->addSeparator();
   }
+  // The robots of the locator contests take one EDI file per band; the fixed
+  // item above stays as the contest has it.
+  if (UsesBandEdi(model_.definition(), model_.context().contest_code)) {
+    menu_->addSeparator();
+    QAction* a = menu_->addAction(QString::fromUtf8(kBandEdiMenuCaption));
+    a->setObjectName(QString::fromUtf8(kBandEdiMenuCaption));
+    connect(a, &QAction::triggered, this, [this] {
+      RunWithOutputHost([](const ExportInputs& in, OutputHost& host, UserPort& port) {
+        RunBandEdiOutputs(in, host, port);
+      });
+    });
+  }
   QWidget* button = widgets_.value("btnDruck");
   menu_->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
 void TEingContestStd::RunMenuOutput(OutputKind kind) {
+  RunWithOutputHost([kind](const ExportInputs& in, OutputHost& host, UserPort& port) {
+    RunOutput(kind, in, host, port);
+  });
+}
+
+void TEingContestStd::RunWithOutputHost(
+    const std::function<void(const ExportInputs&, OutputHost&, UserPort&)>& run) {
   const ExportInputs in = ExportInputsFrom(model_.context());
   UserPort& port = *model_.context().port;
   if (output_host_) {
-    RunOutput(kind, in, *output_host_, port);
+    run(in, *output_host_, port);
   } else {
     ProgramSettings settings(in.files->fm().file_system());
     settings.Load();
     QtOutputHost host(this, port, &settings);
-    RunOutput(kind, in, host, port);
+    run(in, host, port);
   }
 }
 

@@ -3,6 +3,8 @@
 // buttons call the model, and the widgets are then redrawn from it.
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
 #include <QMap>
 
@@ -37,6 +39,7 @@ class TEingContestStd : public QDialog {
   // One item of the output menu, through the dialogs of `host` when set
   // (tests), else the desktop's.
   void RunMenuOutput(OutputKind kind);
+  void RunWithOutputHost(const std::function<void(const ExportInputs&, OutputHost&, UserPort&)>& run);
   void SetOutputHost(OutputHost* host) { output_host_ = host; }
 
  protected:

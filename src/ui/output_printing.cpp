@@ -202,7 +202,7 @@ std::unique_ptr<PageSink> QtOutputHost::BeginPrint(int font_points, std::string_
 void QtOutputHost::EndPrint(PageSink& pages) { static_cast<QtPageSink&>(pages).Finish(); }
 
 void QtOutputHost::EditEdiHeader(EdiHeader& header, std::string_view caption) {
-  TEdiKopf dialog(header, ToQt(caption), parent_);
+  TEdiKopf dialog(header, ToQt(caption), parent_, &port_);
   dialog.exec();
 }
 

@@ -1,5 +1,6 @@
 // STF and EDI files of logs of other contest codes against hand-written
 // texts; every EDI file read back by a reader of the REG1TEST rules.
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -332,6 +333,81 @@ TEST_F(EdiOfContestG, EachBandGivesAFileTheReaderAndTheCheckTake) {
   EXPECT_EQ(none.result, OutputResult::kFailed);
   EXPECT_FALSE(fs_.Exists("/out/none.EDI"));
   EXPECT_NE(port_.Messages().back().find("je Band"), std::string::npos);
+}
+
+// The menu's item for these contests: the header is asked once, each worked
+// band gets its own file under the name proposed for it, each file is checked
+// as the robot checks it, and the operator is told what the check found.
+TEST_F(EdiOfContestG, TheMenuItemAsksTheHeaderOnceAndWritesACheckedFilePerBand) {
+  struct Host : OutputHost {
+    std::optional<std::string> ChooseSaveFile(std::string_view, std::string_view, std::string_view proposed) override {
+      if (saves_left-- <= 0) return std::nullopt;
+      return "/out/" + std::string(proposed);
+    }
+    std::unique_ptr<PageSink> BeginPrint(int, std::string_view) override { return nullptr; }
+    void EndPrint(PageSink&) override {}
+    void ShowEditor(const std::string& path) override { editors.push_back(path); }
+    void EditEdiHeader(EdiHeader& header, std::string_view) override {
+      ++headers_asked;
+      header.Set("rname", "Erna M\xFCller");  // spelt out in the files
+      header.Set("remail", "df0ns@example.org");
+    }
+    int saves_left = 2, headers_asked = 0;
+    std::vector<std::string> editors;
+  } host;
+  PutText(in_.qvkk, qvkk::kOwnCall, "DF0NS");
+  PutI32(in_.qvkk, qvkk::kDateFrom.offset, *DayNumberFromDate(2008, 11, 15));
+  PutI32(in_.qvkk, qvkk::kDateTo.offset, *DayNumberFromDate(2008, 11, 16));
+  const std::vector<OutputOutcome> outcomes = RunBandEdiOutputs(in_, host, port_);
+  ASSERT_EQ(outcomes.size(), 2u);  // 23 cm not worked: no file
+  EXPECT_EQ(host.headers_asked, 1);
+  EXPECT_TRUE(host.editors.empty());
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"/out/DF0NS-144.EDI", "144 MHz"}, {"/out/DF0NS-432.EDI", "432 MHz"}};
+  for (const auto& [path, band] : files) {
+    ASSERT_TRUE(fs_.Exists(path)) << path;
+    const Reg1Test r = ReadReg1Test(fs_.Text(path));
+    EXPECT_EQ(r.header.at("PBand"), band);
+    EXPECT_EQ(r.header.at("RName"), "Erna Mueller");
+    EXPECT_EQ(r.header.at("RHBBS"), "df0ns@example.org");
+    const std::vector<Text> messages = port_.Messages();
+    const auto told = std::find_if(messages.begin(), messages.end(), [&](const Text& m) {
+      return m.rfind("Datei " + path + " wurde erstellt.", 0) == 0;
+    });
+    ASSERT_NE(told, messages.end()) << path;
+    EXPECT_NE(told->find("fand keinen Fehler"), std::string::npos) << *told;
+  }
+
+  EXPECT_FALSE(fs_.Exists("/out/DF0NS-1296.EDI"));
+
+  // Cancelling the first save dialog leaves the second band unwritten.
+  host.saves_left = 0;
+  fs_.Remove("/out/DF0NS-432.EDI");
+  EXPECT_TRUE(RunBandEdiOutputs(in_, host, port_).empty());
+  EXPECT_FALSE(fs_.Exists("/out/DF0NS-432.EDI"));
+}
+
+// A header text the robots cannot take is named with its field, by the
+// header itself (the dialog refuses to close on it) and by the writer.
+TEST_F(EdiOfContestG, AHeaderTextWithoutAnAsciiFormIsNamedWithItsField) {
+  in_.edi_band = 'k';
+  EdiHeader h = EdiHeader::For(in_);
+  EXPECT_TRUE(h.ascii_only());
+  h.Set("rname", "Jos\xE9 \xD6zt\xFCrk");  // accents and umlauts have a form
+  h.Set("rremarks", "IC-9700\n10 Element Yagi");
+  EXPECT_EQ(h.AsciiProblem(), "");
+  h.Set("rcity", "K\xF6ln \x80");  // the euro sign has none
+  std::string field;
+  const Text problem = h.AsciiProblem(&field);
+  EXPECT_EQ(field, "rcity");
+  EXPECT_NE(problem.find("\"Stadt\""), std::string::npos) << problem;
+  h.Set("rcity", "Koeln");
+  h.Set("rremarks", "ok\n\x80");
+  EXPECT_EQ(h.AsciiProblem(&field), h.AsciiProblem());
+  EXPECT_EQ(field, "rremarks");
+
+  // Contest 8 keeps its header as typed.
+  EXPECT_FALSE(EdiHeader::For(For('8', 1)).ascii_only());
 }
 
 }  // namespace

@@ -335,5 +335,58 @@ TEST_F(OutputWindowsTest, EdiHeaderDialogShowsThePreFilledValuesAndKeepsWhatWasT
   EXPECT_EQ(header.Value("pclub1"), "DARC");
 }
 
+// The locator contest's robots take one file per band: the menu offers them
+// beside its fixed items, and the header dialog does not let a text through
+// that such a file cannot carry.
+TEST_F(OutputWindowsTest, TheMenuWritesOneCheckedEdiFilePerBandAndTheHeaderRefusesWhatItCannotCarry) {
+  StartProgram("Nordsee 2008");
+  AddContacts(12);
+  auto& c = window_->controller();
+  TEingContestStd d(c.SetupContextFor(), true, false);
+  MemoryHost host;
+  d.SetOutputHost(&host);
+  d.show();
+  Click(&d, "btnDruck");
+  QMenu* menu = d.output_menu();
+  QAction* fixed = nullptr;
+  QAction* per_band = nullptr;
+  for (QAction* a : menu->actions()) {
+    if (a->text() == "EDI-Datei") fixed = a;
+    if (a->text() == kBandEdiMenuCaption) per_band = a;
+  }
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_FALSE(fixed->isEnabled());  // the contest's own item stays as it is
+  ASSERT_NE(per_band, nullptr);
+  ASSERT_TRUE(per_band->isEnabled());
+  per_band->trigger();
+  menu->close();
+  ASSERT_FALSE(host.proposals.empty());
+  EXPECT_EQ(host.proposals.front(), "DL1ABC-144.EDI");
+  const std::string text = fs_.Text("/out/DL1ABC-144.EDI");
+  EXPECT_NE(text.find("PBand=144 MHz\r\n"), std::string::npos);
+  const auto messages = port_.Messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back().rfind("Datei /out/DL1ABC-144.EDI wurde erstellt. Die EDI-Pr\xFC" "fung fand", 0), 0u)
+      << messages.back();
+
+  ExportInputs in = Inputs();
+  in.edi_band = 'k';
+  EdiHeader header = EdiHeader::For(in);
+  ScriptedUserPort told;
+  TEdiKopf dialog(header, "UKW Nordsee-Contest 2008", nullptr, &told);
+  dialog.show();
+  qobject_cast<QLineEdit*>(dialog.control("rcity"))->setText(QString::fromUtf8("Köln €"));
+  Click(&dialog, "btnOK");
+  ASSERT_EQ(told.Messages().size(), 1u);
+  EXPECT_NE(told.Messages().front().find("\"Stadt\""), std::string::npos);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.focusWidget(), dialog.control("rcity"));
+  qobject_cast<QLineEdit*>(dialog.control("rcity"))->setText(QString::fromUtf8("Köln"));
+  Click(&dialog, "btnOK");
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(told.Messages().size(), 1u);
+  EXPECT_EQ(header.Value("rcity"), "K\xF6ln");
+}
+
 }  // namespace
 }  // namespace vek::ui::testing
