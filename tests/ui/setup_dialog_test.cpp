@@ -148,14 +148,17 @@ TEST_F(SetupDialogTest, TheOutputMenuNamesEveryItemAndSaysWhyItIsDisabled) {
     // A disabled item says why; an enabled one shows its caption as Qt does.
     EXPECT_EQ(a->toolTip() == a->text(), a->isEnabled()) << a->text().toStdString();
   }
-  ASSERT_EQ(captions.size(), 14);
+  // The contest's fourteen items, then the EDI files per band its robots take.
+  ASSERT_EQ(captions.size(), 15);
+  EXPECT_EQ(captions[14], kBandEdiMenuCaption);
   EXPECT_EQ(captions[0], "STF-Datei");
   EXPECT_EQ(captions[1], "EDI-Datei");
   EXPECT_EQ(captions[3], "E-Log Deckblatt");
   // Contest g's items.
   EXPECT_EQ(enabled, (QStringList{"E-Log Gesamtdatei", "E-Log Deckblatt", "E-Log QSO-Liste", "E-Log Band-Liste",
                                   "ADIF- Exportdatei der QSO-Liste", "CSV- Exportdatei der QSO-Liste",
-                                  "Papierlog - Deckblatt", "Papierlog - QSO-Liste", "Papierlog - Band-Liste"}));
+                                  "Papierlog - Deckblatt", "Papierlog - QSO-Liste", "Papierlog - Band-Liste",
+                                  kBandEdiMenuCaption}));
   EXPECT_EQ(menu->actions()[0]->toolTip(), QString::fromUtf8("Für diesen Contest nicht vorgesehen"));
   menu->close();
 }
