@@ -55,6 +55,7 @@ struct RunOptions {
   fs::path folder;
   bool probe = true;
   bool exit_when_idle = false;
+  fs::path input = "/dev/null";  // standard input
 };
 
 // Runs `args` in `options.folder` and waits for it; its output is thrown
@@ -81,6 +82,7 @@ Outcome Run(const std::vector<std::string>& args, const RunOptions& options) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, options.input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
@@ -186,6 +188,36 @@ BENCHMARK(BM_CompanionLogs)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisec
 BENCHMARK(BM_CompanionTotals)->Arg(1000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompanionPrefix)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompanionAddQso)->Arg(1000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// `prefix --stdin` over 1,000,000 calls (the calls of MASTER.SCP over and
+// over), start to end of the process; calls_per_second is the aim's figure.
+// prefix_bench's BM_PlainResolver gives a plain resolver's time per call.
+void BM_CompanionPrefixStdin(benchmark::State& state) {
+  const fs::path& folder = Folder(1000);
+  const fs::path input = folder / "calls.txt";
+  const int calls = static_cast<int>(state.range(0));
+  if (!fs::exists(input)) {
+    std::ifstream scp("/usr/share/hamradio-files/MASTER.SCP");
+    std::vector<std::string> list;
+    for (std::string line; std::getline(scp, line);)
+      if (!line.empty() && line[0] != '#') list.push_back(line);
+    if (list.empty()) {
+      state.SkipWithError("hamradio-files is not installed");
+      return;
+    }
+    std::ofstream out(input);
+    for (int i = 0; i < calls; ++i) out << list[static_cast<std::size_t>(i) % list.size()] << '\n';
+  }
+  RunOptions options{folder, true, false, input};
+  for (auto _ : state) {
+    const Outcome o = Run({VEK_CLI_PATH, "prefix", "--stdin"}, options);
+    if (!Expect(state, o, "exit")) return;
+  }
+  state.counters["calls_per_second"] =
+      benchmark::Counter(static_cast<double>(calls) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CompanionPrefixStdin)->Arg(1000000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // What scripts/run adds to the program's own start on a built tree: the
 // package check and the build that finds nothing to do (this benchmark's

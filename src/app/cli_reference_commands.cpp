@@ -1,5 +1,10 @@
 // import-cty, import-calls and prefix: the suite's reference tables from
 // Debian's hamradio-files, and the country of a call.
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -77,6 +82,72 @@ std::string PrefixLine(bool json, const Text& call, const PrefixResult& r) {
   return line + '\n';
 }
 
+// The lines of standard input looked up in batches: each batch holds the
+// tables' shared access for the input at hand (no lock per call) and ends
+// before the next read may wait, so a writer of the tables gets in and a
+// program that sends one call and waits for its answer gets it.
+bool PrefixBatch(PrefixLookup& lookup, bool json, DayNumber date) {
+  lookup.HoldTables();
+  std::string input, output;
+  std::size_t at = 0;
+  bool more = true, ok = true;
+  constexpr std::size_t kChunk = 1 << 16;
+  const auto flush = [&] {
+    for (std::size_t done = 0; done < output.size();) {
+      const ssize_t n = ::write(1, output.data() + done, output.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;  // a closed pipe: nobody reads the answers
+      done += static_cast<std::size_t>(n);
+    }
+    output.clear();
+    return true;
+  };
+  while (ok) {
+    std::size_t end = input.find('\n', at);
+    if (end == std::string::npos && more) {
+      // Nothing whole left: answer what was asked, let writers in, then
+      // read. When the read would wait, the tables are closed until it
+      // returns: a new import of the country file is not kept waiting.
+      lookup.EndBatch();
+      if (!flush()) return true;
+      pollfd ready{0, POLLIN, 0};
+      const bool waits = ::poll(&ready, 1, 0) == 0;
+      if (waits) lookup.LetGoOfTables();
+      input.erase(0, at);
+      at = 0;
+      const std::size_t had = input.size();
+      input.resize(had + kChunk);
+      ssize_t n;
+      do n = ::read(0, input.data() + had, kChunk);
+      while (n < 0 && errno == EINTR);
+      input.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+      more = n > 0;
+      if (waits) lookup.HoldTables();
+      // A line longer than any call is cut, never kept growing.
+      if (input.size() > 4 * kChunk) input.resize(4 * kChunk), input.back() = '\n';
+      continue;
+    }
+    if (end == std::string::npos) {
+      if (at >= input.size()) break;
+      end = input.size();  // the last line without its line end
+    }
+    lookup.BeginBatch();  // if it cannot be had, each lookup takes its own access
+    std::string_view line(input.data() + at, end - at);
+    at = std::min(end + 1, input.size());
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const Text call = AsciiUpper(TrimBlanks(Utf8ToCp1252(line)));
+    if (call.empty()) continue;
+    const PrefixResult r = lookup.LookupPrefix(call, date);
+    // A lookup the store could not finish found nothing: no line rather than a wrong one.
+    if (Trouble().Serious()) ok = false;
+    else output += PrefixLine(json, call, r);
+    if (output.size() >= kChunk && !flush()) break;
+  }
+  lookup.EndBatch();
+  flush();
+  return ok;
+}
+
 int RunPrefix(const CommandContext& ctx, const std::string& call_utf8, const std::string& date_text, bool from_stdin) {
   Output out(ctx.json);
   const DayNumber today = SystemClock().NowUtc().day;
@@ -95,21 +166,9 @@ int RunPrefix(const CommandContext& ctx, const std::string& call_utf8, const std
   port.SetDefaultChoice(ScriptedUserPort::kTakePreselected);
   PrefixLookup lookup(files, port, today);
   if (from_stdin) {
-    // One lookup per line on one open store; the tables stay open between calls.
-    lookup.HoldTables();
-    std::string line;
-    while (std::getline(std::cin, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const Text call = AsciiUpper(TrimBlanks(Utf8ToCp1252(line)));
-      if (call.empty()) continue;
-      const PrefixResult r = lookup.LookupPrefix(call, date);
-      // A lookup the store could not finish found nothing: no line rather than a wrong one.
-      if (Trouble().Serious()) break;
-      std::cout << PrefixLine(ctx.json, call, r);
-    }
-    std::cout.flush();
+    const bool ok = PrefixBatch(lookup, ctx.json, date);
     fm.ExitFileManager();
-    if (Trouble().Serious()) return out.Abort("the prefix tables could not be read whole");
+    if (!ok) return out.Abort("the prefix tables could not be read whole");
     return 0;
   }
   const Text call = AsciiUpper(Utf8ToCp1252(call_utf8));

@@ -1,5 +1,7 @@
 #include "refdata/prefix_lookup.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -30,7 +32,8 @@ class TablesRead {
       store::FileBlock* fb = files_.OpenSuiteFile(table);
       if (!fb) continue;
       opened_[opened_count_++] = table;
-      if (files_.fm().HoldReading(fb)) held_[held_count_++] = fb;
+      // A batch's hold stays: it is the batch's to end.
+      if (!files_.fm().ReadingHeld(fb) && files_.fm().HoldReading(fb)) held_[held_count_++] = fb;
     }
   }
   ~TablesRead() {
@@ -53,13 +56,77 @@ PrefixLookup::PrefixLookup(SuiteFiles& files, UserPort& port, DayNumber today)
     : files_(files), fm_(files.fm()), port_(port), today_(today) {}
 
 PrefixLookup::~PrefixLookup() {
+  EndBatch();
   for (SuiteFile table : held_) files_.CloseSuiteFile(table);
+}
+
+bool PrefixLookup::BeginBatch() {
+  if (batch_) return true;
+  if (held_.empty()) return false;
+  for (SuiteFile table : held_) {
+    store::FileBlock* fb = files_.OpenSuiteFile(table);
+    if (!fb) continue;
+    batch_tables_[TableIndex(table)] = fb;
+    const bool ours = !fm_.ReadingHeld(fb) && fm_.HoldReading(fb);
+    files_.CloseSuiteFile(table);  // still open through HoldTables
+    if (ours) batch_holds_.push_back(fb);
+    else if (!fm_.ReadingHeld(fb)) {
+      // Without the hold another program may change the table under us.
+      EndBatch();
+      return false;
+    }
+  }
+  batch_ = true;
+  batch_checked_.fill(false);
+  return true;
+}
+
+void PrefixLookup::EndBatch() {
+  for (store::FileBlock* fb : batch_holds_) fm_.EndReading(fb);
+  batch_holds_.clear();
+  batch_tables_.fill(nullptr);
+  batch_ = false;
+  batch_checked_.fill(false);
 }
 
 void PrefixLookup::HoldTables() {
   if (!held_.empty()) return;
   for (SuiteFile table : {SuiteFile::kPrefixOverrides1, SuiteFile::kPrefixOverrides2, SuiteFile::kPrefixes})
     if (files_.OpenSuiteFile(table)) held_.push_back(table);
+}
+
+std::string PrefixLookup::FilesStamp(store::FileBlock* fb) {
+  std::string out;
+  for (const char* ext : {".DAT", ".IX"}) {
+    const std::optional<store::FileStamp> s = fm_.file_system().Stamp(fb->file_name() + ext);
+    if (!s) return {};  // no stamp, no reuse
+    for (std::uint64_t v : {s->size, static_cast<std::uint64_t>(s->modified_ns),
+                            static_cast<std::uint64_t>(s->changed_ns), s->identity})
+      out.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  return out;
+}
+
+void PrefixLookup::LetGoOfTables() {
+  // Stamped while the batch's shared access still keeps writers out.
+  for (SuiteFile table : held_) {
+    HeldTable& t = tables_[TableIndex(table)];
+    store::FileBlock* fb = batch_ ? batch_tables_[TableIndex(table)] : nullptr;
+    t.stamp = t.valid && fb ? FilesStamp(fb) : std::string();
+    t.version = 0;  // versions do not outlive the open files
+  }
+  EndBatch();
+  for (SuiteFile table : held_) files_.CloseSuiteFile(table);
+  held_.clear();
+}
+
+store::FileBlock* PrefixLookup::Open(SuiteFile table) {
+  if (store::FileBlock* fb = batch_ ? batch_tables_[TableIndex(table)] : nullptr) return fb;
+  return files_.OpenSuiteFile(table);
+}
+
+void PrefixLookup::Close(SuiteFile table) {
+  if (!batch_ || !batch_tables_[TableIndex(table)]) files_.CloseSuiteFile(table);
 }
 
 Bytes PrefixLookup::Current() {
@@ -90,14 +157,21 @@ PrefixLookup::HeldTable* PrefixLookup::Held(SuiteFile table, store::FileBlock* f
   HeldTable& t = tables_[index];
   // Checked once per lookup: the lookup holds the tables' shared access, so
   // nobody changes them before it ends.
-  if (checked_[index]) return t.valid && t.usable ? &t : nullptr;
+  if (checked_[index] || (batch_ && batch_checked_[index])) return t.valid && t.usable ? &t : nullptr;
   checked_[index] = true;
+  batch_checked_[index] = batch_;
   const std::uint64_t version = fm_.ContentVersion(fb);
   if (version == 0) {
     t.valid = false;
     return nullptr;
   }
   if (t.valid && t.version == version) return t.usable ? &t : nullptr;
+  // Read before the tables were let go of, and their files unchanged since.
+  if (t.valid && !t.stamp.empty() && t.stamp == FilesStamp(fb)) {
+    t.version = version;
+    t.stamp.clear();
+    return t.usable ? &t : nullptr;
+  }
   t = HeldTable{};
   store::KeepRecordBuffer keep(fm_, fb);
   for (int st = fm_.FirstKey(fb, 1); st == 0; st = fm_.NextKey(fb, 1)) {
@@ -118,7 +192,7 @@ PrefixLookup::HeldTable* PrefixLookup::Held(SuiteFile table, store::FileBlock* f
 }
 
 bool PrefixLookup::FindOverride(SuiteFile table, std::string_view call) {
-  store::FileBlock* fb = files_.OpenSuiteFile(table);
+  store::FileBlock* fb = Open(table);
   if (!fb) return false;
   const HeldTable* held = Held(table, fb);
   bool hit = false;
@@ -157,7 +231,7 @@ bool PrefixLookup::FindOverride(SuiteFile table, std::string_view call) {
     else
       text.remove_suffix(1);
   }
-  files_.CloseSuiteFile(table);
+  Close(table);
   return hit;
 }
 
@@ -330,13 +404,15 @@ PrefixResult PrefixLookup::LookupPrefix(std::string_view call_in, DayNumber date
   checked_.fill(false);
   if (recheck.outermost) {
     for (SuiteFile table : {SuiteFile::kPrefixOverrides1, SuiteFile::kPrefixOverrides2, SuiteFile::kPrefixes})
-      stays_open_[TableIndex(table)] = files_.UseCount(SuiteFileName(table)) >= 1;
+      stays_open_[TableIndex(table)] =
+          batch_ ? batch_tables_[TableIndex(table)] != nullptr : files_.UseCount(SuiteFileName(table)) >= 1;
   }
   PrefixResult out;
   chosen_ = false;
   use_result_ = false;
   const Text call = Cut(call_in, 255);
-  const TablesRead reading(files_);
+  std::optional<TablesRead> reading;
+  if (!batch_) reading.emplace(files_);  // a batch holds them already
   for (SuiteFile table : {SuiteFile::kPrefixOverrides1, SuiteFile::kPrefixOverrides2}) {
     if (FindOverride(table, call)) {
       out.status = PrefixStatus::kFound;
@@ -351,7 +427,7 @@ PrefixResult PrefixLookup::LookupPrefix(std::string_view call_in, DayNumber date
     const SpecialPairResult pair = IsSpecialPrefixPair(call, s);
     if (pair.is_pair) text = call.substr(0, static_cast<std::size_t>(pair.compared)) + "/" + s;
   }
-  table_ = files_.OpenSuiteFile(SuiteFile::kPrefixes);
+  table_ = Open(SuiteFile::kPrefixes);
   if (!table_) return out;
   int steps = 0;
   out.status = SearchLongestPrefix(text, date, steps);
@@ -378,7 +454,7 @@ PrefixResult PrefixLookup::LookupPrefix(std::string_view call_in, DayNumber date
     PutText(out.record, kPrefix, Cut(p, 6));
   }
   out.chosen = chosen_;
-  files_.CloseSuiteFile(SuiteFile::kPrefixes);
+  Close(SuiteFile::kPrefixes);
   table_ = nullptr;
   return out;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +37,17 @@ class PrefixLookup {
   // opening and closing them for each (which lets a new import replace them
   // between two lookups of a window).
   void HoldTables();
+  // Within a batch (after HoldTables) the tables' shared access is held
+  // across lookups, so nobody can change them and a lookup needs neither a
+  // lock nor a look at their versions; EndBatch lets a writer in. A batch
+  // should not outlast the input at hand: a writer waits for its end.
+  bool BeginBatch();
+  void EndBatch();
+  // Ends the batch and closes the tables HoldTables opened, so that another
+  // program may replace them (an import waits for every reader to close
+  // them). What was read of them is kept: HoldTables again finds it still
+  // good when their files have not changed since.
+  void LetGoOfTables();
 
   PrefixResult LookupPrefix(std::string_view call, DayNumber date);
   bool FindDxccEntry(std::string_view dxcc, std::vector<std::uint8_t>& record);
@@ -65,6 +77,7 @@ class PrefixLookup {
     bool valid = false;
     bool usable = true;  // every key six characters long
     std::uint64_t version = 0;
+    std::string stamp;  // the files as they were when the table was let go of
     std::vector<std::uint64_t> keys;  // packed, in the index's order
     std::vector<std::vector<std::uint8_t>> records;
     std::unordered_map<std::uint64_t, std::size_t> first;  // the first entry of each key
@@ -78,6 +91,7 @@ class PrefixLookup {
     }
   };
   static std::size_t TableIndex(SuiteFile table);
+  std::string FilesStamp(store::FileBlock* fb);
   HeldTable* Held(SuiteFile table, store::FileBlock* fb);
   Hit FindPrefixEntry(std::string_view t);
   PrefixStatus SearchLongestPrefix(std::string_view text, DayNumber date, int& steps);
@@ -97,6 +111,14 @@ class PrefixLookup {
   std::array<HeldTable, 3> tables_;  // the two exact-call tables, the prefixes
   std::array<bool, 3> checked_{};    // a table's version was looked at in this lookup
   std::array<bool, 3> stays_open_{};  // open beyond the running lookup
+  std::vector<store::FileBlock*> batch_holds_;  // shared access taken by BeginBatch
+  std::array<store::FileBlock*, 3> batch_tables_{};  // the tables open through the batch
+  // A table for the running lookup: the batch's, else opened for it (and
+  // then closed by Close).
+  store::FileBlock* Open(SuiteFile table);
+  void Close(SuiteFile table);
+  bool batch_ = false;
+  std::array<bool, 3> batch_checked_{};  // a table's version was looked at in this batch
   bool chosen_ = false;
   std::vector<std::uint8_t> result_;  // the record an override or a choice made current
   bool use_result_ = false;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -406,6 +407,68 @@ TEST(CliReferenceTest, ImportTheCountryFileAndLookUpCalls) {
   EXPECT_GT(nlohmann::json::parse(r.out)["calls"].get<int>(), 3000);
   EXPECT_EQ(Cli("check QVCALL --data-dir " + dir).exit_code, 0);
   EXPECT_EQ(Cli("import-cty /nonexistent/cty.dat --data-dir " + dir).exit_code, 1);
+  std::system(("rm -rf " + dir).c_str());
+}
+
+// A program that keeps `prefix --stdin` open, sends a call and waits for its
+// answer: the answer comes without the input being closed, a new import of
+// the country file is not kept waiting by the idle batch, and the next
+// answer follows the new tables.
+TEST(CliReferenceTest, ABatchAnswersEachCallAtOnceAndLetsANewImportIn) {
+  char pattern[] = "/tmp/vekpfxXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const std::string first = std::string(VEK_TEST_DATA) + "/reference/cty.dat", second = dir + "/cty2.dat";
+  std::ofstream(second) << "Germany:                  14:  28:  EU:   51.00:   -10.00:    -1.0:  DL:\n"
+                           "    DA,DB,DC,DD,DF,DG,DH,DJ,DK,DL,DM,DO;\n"
+                           "England:                  14:  27:  EU:   52.77:     1.47:     0.0:  G:\n"
+                           "    2E,G,M,=DL1ABC;\n";
+  ASSERT_EQ(Cli("import-cty " + first + " --data-dir " + dir).exit_code, 0);
+
+  int to_child[2], from_child[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(from_child), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(to_child[0], 0);
+    dup2(from_child[1], 1);
+    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
+    execl(VEK_CLI_PATH, VEK_CLI_PATH, "prefix", "--stdin", "--data-dir", dir.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(to_child[0]);
+  close(from_child[1]);
+  // One answer line, waited for at most ten seconds.
+  const auto ask = [&](const std::string& call) {
+    const std::string line = call + "\n";
+    if (write(to_child[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) return std::string("?");
+    std::string answer;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (answer.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
+      pollfd p{from_child[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[512];
+      const ssize_t n = read(from_child[0], buf, sizeof buf);
+      if (n <= 0) break;
+      answer.append(buf, static_cast<std::size_t>(n));
+    }
+    return answer;
+  };
+  EXPECT_EQ(ask("DL1ABC"), "DL1ABC\tfound\tDL1\tEU\t230\tGermany\n");
+  EXPECT_EQ(ask("G4XYZ"), "G4XYZ\tfound\tG4\tEU\t223\tEngland\n");
+  // The batch waits for its next line, holding nothing a writer needs.
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(Cli("import-cty " + second + " --data-dir " + dir).exit_code, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));
+  const std::string now = ask("DL1ABC");
+  EXPECT_EQ(now.substr(now.size() - std::string("\tEngland\n").size()), "\tEngland\n") << now;
+  EXPECT_EQ(ask("DL2XYZ"), "DL2XYZ\tfound\tDL2\tEU\t230\tGermany\n");
+  close(to_child[1]);
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(from_child[0]);
   std::system(("rm -rf " + dir).c_str());
 }
 
