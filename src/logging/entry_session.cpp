@@ -314,6 +314,7 @@ bool EntrySession::Open(OpenFor purpose) {
   }
   prefixes_ = std::make_unique<PrefixLookup>(*ctx_.files, *ctx_.port, ctx_.clock->NowUtc().day);
   call_book_held_ = ctx_.files->OpenSuiteFile(SuiteFile::kCallBook) != nullptr;
+  BringCallBookUpToDate();
   NewQso(0);
   return true;
 }
@@ -834,6 +835,7 @@ void EntrySession::SaveQso() {
     PutU16(r, qso::kModeNo.offset, static_cast<std::uint16_t>(next_.mode));
     PutU8(r, qso::kQslSent.offset, static_cast<std::uint8_t>(qsl_sent_));
   }
+  const std::string note = NoteForCallBook(Buffer());
   // A write refused by a lock is tried again with the time one second later.
   int status = correction_ == 0 ? m.AddRecord(fb) : m.PutRecord(fb);
   for (int retry = 0; status != 0 && retry < 10 && !m.stopped(); ++retry) {
@@ -841,7 +843,10 @@ void EntrySession::SaveQso() {
     PutI32(r, qso::kTime.offset, GetI32(r, qso::kTime.offset) + 1);
     status = correction_ == 0 ? m.AddRecord(fb) : m.PutRecord(fb);
   }
-  if (status != 0) return;  // the store has reported it; the entry stays as typed
+  // The store has reported it; the entry stays as typed. The note stays
+  // open: a record that reached the file before the failure comes back with
+  // the next repair, and the next session looks for it.
+  if (status != 0) return;
   r = Buffer();
   if (correction_ == 0 && !SettleSerial()) return;
   held.reset();
@@ -850,7 +855,7 @@ void EntrySession::SaveQso() {
   totals_->KeepEntryMultipliers();
   last_saved_.assign(r.begin(), r.end());
   if (known_ && !IsBandChangeEntry(r)) known_->NoteSaved(r);
-  UpdateCallBook();
+  UpdateCallBook(note);
   ++saves_;
   NewQso(0);
   ClockTick();

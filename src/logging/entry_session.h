@@ -271,7 +271,17 @@ class EntrySession {
   // The same question for another call, with the band, mode and time typed now.
   // `skip_entry`: a contact of the log that does not count (the one being corrected).
   bool IsDuplicateCall(const Text& call, bool at_save, Text* message, std::int32_t skip_entry = 0);
-  void UpdateCallBook();
+  // Before the log's write: the note of what the call book is to get (its
+  // id, empty when it could not be written); after it, the call book entry
+  // and the note's end.
+  std::string NoteForCallBook(ConstBytes record);
+  void UpdateCallBook(const std::string& note);
+  void EndCallBookNote(const std::string& id);
+  // The call book entry of a saved contact; false when the call book could not take it.
+  bool WriteCallBook(ConstBytes saved);
+  // Brings in what a save of this log noted for the call book and a program
+  // that died did not write (see UpdateCallBook).
+  void BringCallBookUpToDate();
   // The steps of the prefill.
   struct PartnerEntries {
     std::vector<std::uint8_t> book, list;  // call book and call list entries; empty when none

@@ -1,8 +1,13 @@
 // The checks of the entry session: duplicates under the contest's rule, the
 // partner lookups when the call is left, the prefix, the exchange prefill,
 // the save check and the call book update after a save.
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <set>
+#include <span>
 
+#include "base/byte_string.h"
 #include "base/cp1252.h"
 #include "base/date_time_format.h"
 #include "catalogue/catalogue_records.h"
@@ -429,10 +434,126 @@ Text EntrySession::CheckCorrection(const CorrectionFields& f) const {
   return {};
 }
 
-void EntrySession::UpdateCallBook() {
-  ConstBytes saved = last_saved_;
+namespace {
+
+// The call book does not wait for the disk: it repeats the logs. A save
+// notes what it will bring into the call book ("+" and the record) before
+// the log is written, and that it is done ("-") once the call book has it. A
+// note left without its "-" by a program that died in between is brought in
+// by the next session of that log, from the log, when the contact is there.
+constexpr const char* kCallBookNotes = "QVCBUCH.NAC";
+
+std::string HexOf(ConstBytes bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (std::uint8_t b : bytes) out += kDigits[b >> 4], out += kDigits[b & 15];
+  return out;
+}
+
+std::optional<std::vector<std::uint8_t>> BytesOfHex(std::string_view hex, std::size_t length) {
+  if (hex.size() != length * 2) return std::nullopt;
+  std::vector<std::uint8_t> out(length);
+  const auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  };
+  for (std::size_t i = 0; i < length; ++i) {
+    const int hi = digit(hex[2 * i]), lo = digit(hex[2 * i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+  }
+  return out;
+}
+
+// "<log>:<check sum of the record as noted>", the same for its "+" and "-".
+std::string NoteId(std::int32_t log, ConstBytes record) {
+  return std::to_string(log) + ":" +
+         std::to_string(CheckSum64(std::string_view(reinterpret_cast<const char*>(record.data()), record.size())));
+}
+
+// The logged contact a note stands for: a save tried again moves its time
+// on by a second per try.
+bool SameContact(ConstBytes noted, ConstBytes logged) {
+  return GetText(noted, qso::kCall) == GetText(logged, qso::kCall) &&
+         GetI32(noted, qso::kDate.offset) == GetI32(logged, qso::kDate.offset) &&
+         GetU8(noted, qso::kBand.offset) == GetU8(logged, qso::kBand.offset) &&
+         std::abs(GetI32(noted, qso::kTime.offset) - GetI32(logged, qso::kTime.offset)) <= 15;
+}
+
+}  // namespace
+
+std::string EntrySession::NoteForCallBook(ConstBytes record) {
+  const std::string id = NoteId(ctx_.log.log_number, record);
+  return fm().file_system().Append(kCallBookNotes, "+" + id + " " + HexOf(record) + "\n") == 0 ? id : std::string();
+}
+
+void EntrySession::EndCallBookNote(const std::string& id) {
+  if (!id.empty()) fm().file_system().Append(kCallBookNotes, "-" + id + "\n");
+}
+
+void EntrySession::UpdateCallBook(const std::string& note) {
+  if (WriteCallBook(last_saved_)) EndCallBookNote(note);
+}
+
+void EntrySession::BringCallBookUpToDate() {
+  store::OsFileSystem& fs = fm().file_system();
+  if (!fs.Exists(kCallBookNotes)) return;
+  const std::string notes = store::ReadWholeFile(fs, kCallBookNotes);
+  // Each "+" without its "-": this log's are looked for in the log, another
+  // log's stay for that log's next session.
+  std::vector<std::pair<std::string, std::string>> open;  // id, the whole line
+  std::set<std::string> done;
+  for (std::size_t at = 0; at < notes.size();) {
+    const std::size_t end = notes.find('\n', at);
+    if (end == std::string::npos) break;  // cut short by the crash itself: its log write never began
+    const std::string_view line(notes.data() + at, end - at);
+    at = end + 1;
+    if (line.size() < 2) continue;
+    const std::string id(line.substr(1, line.find(' ') == std::string_view::npos ? line.npos : line.find(' ') - 1));
+    if (line[0] == '-') done.insert(id);
+    else if (line[0] == '+') open.emplace_back(id, std::string(line));
+  }
+  const std::string own = std::to_string(ctx_.log.log_number) + ":";
+  std::string keep;
+  std::vector<std::vector<std::uint8_t>> pending;
+  for (const auto& [id, line] : open) {
+    if (done.count(id)) continue;
+    if (id.rfind(own, 0) != 0) {
+      keep += line + "\n";
+      continue;
+    }
+    auto record = BytesOfHex(std::string_view(line).substr(line.find(' ') + 1), static_cast<std::size_t>(qso::kLength));
+    if (record && NoteId(ctx_.log.log_number, *record) == id) pending.push_back(std::move(*record));
+  }
+  if (!pending.empty()) {
+    // Only after a crash: one walk of the log finds what reached it.
+    store::FileManager& m = fm();
+    store::FileBlock* fb = log_->log();
+    std::vector<std::vector<std::uint8_t>> found;
+    {
+      store::KeepPosition keep_position(m, fb);
+      for (int st = m.FirstKey(fb, 4); st == 0 && found.size() < pending.size(); st = m.NextKey(fb, 4)) {
+        ConstBytes r = m.RecordBuffer(fb);
+        for (const auto& p : pending)
+          if (SameContact(p, r)) found.emplace_back(r.begin(), r.end());
+      }
+    }
+    for (const auto& r : found) WriteCallBook(r);
+  }
+  if (keep.empty()) {
+    fs.Remove(kCallBookNotes);
+  } else {
+    std::int32_t error = 0;
+    if (auto file = fs.Open(kCallBookNotes, true, error)) {
+      file->Truncate(0);
+      file->WriteAt(0, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(keep.data()), keep.size()));
+    }
+  }
+}
+
+bool EntrySession::WriteCallBook(ConstBytes saved) {
   const Text call = GetText(saved, qso::kCall);
-  if (call.size() <= 2) return;
+  if (call.size() <= 2) return true;
   const SuffixTable& suffixes = Suffixes();
   const Text base = CallSignPart(call, true, suffixes);
   const char code = ctx_.contest_code;
@@ -450,7 +571,7 @@ void EntrySession::UpdateCallBook() {
   }
   store::FileManager& m = fm();
   store::FileBlock* book = ctx_.files->OpenSuiteFile(SuiteFile::kCallBook);
-  if (!book) return;
+  if (!book) return false;
   const Text key = PadRight(Cut(base, 10), 10);
   if (m.FindKey(book, 1, key) != 0) {
     m.ClearRecord(book);
@@ -458,7 +579,7 @@ void EntrySession::UpdateCallBook() {
     if (m.AddRecord(book) != 0) {
       ctx_.port->Inform(W("Das Call-Buch konnte nicht ergänzt werden; der Kontakt ist gespeichert."));
       ctx_.files->CloseSuiteFile(SuiteFile::kCallBook);
-      return;
+      return false;
     }
   }
   // Every field into the buffer, then one write: the entry is changed
@@ -479,9 +600,10 @@ void EntrySession::UpdateCallBook() {
   const Text name = TrimBlanks(nq.substr(0, semi)), qth = semi == Text::npos ? Text() : TrimBlanks(nq.substr(semi + 1));
   if (!name.empty()) put(call_book::kName, name);
   if (!qth.empty()) put(call_book::kQth, qth);
-  if (changed && m.PutRecord(book) != 0)
-    ctx_.port->Inform(W("Das Call-Buch konnte nicht ergänzt werden; der Kontakt ist gespeichert."));
+  const bool written = !changed || m.PutRecord(book) == 0;
+  if (!written) ctx_.port->Inform(W("Das Call-Buch konnte nicht ergänzt werden; der Kontakt ist gespeichert."));
   ctx_.files->CloseSuiteFile(SuiteFile::kCallBook);
+  return written;
 }
 
 }  // namespace vek

@@ -103,6 +103,7 @@ FileBlockSpec SuiteFileSpec(SuiteFile file) {
       s.keys = Shapes({{10, false}, {6, true}, {6, true}, {10, true}, {20, true}, {4, true}, {18, true}, {6, true},
                        {6, true}, {6, true}, {6, true}, {6, true}, {6, true}});
       s.builder = CallBookKey;
+      s.waits_for_disk = false;  // it repeats the logs, which do wait
       break;
     case SuiteFile::kCallList:
       s.file_name = "QVCALL";

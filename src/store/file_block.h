@@ -44,6 +44,7 @@ class FileBlock {
   const Key& position_text() const { return position_text_; }
   Bytes buffer() { return {buffer_, static_cast<std::size_t>(buffer_length_)}; }
   bool flush_after_write() const { return flush_after_write_; }
+  bool waits_for_disk() const { return waits_for_disk_; }
   void set_rebuild_progress(RebuildProgress p) { progress_ = std::move(p); }
   // Called after a serious failure of this fileblock, before all are closed.
   void set_shutdown_hook(std::function<void()> hook) { shutdown_hook_ = std::move(hook); }
@@ -78,6 +79,11 @@ class FileBlock {
   bool rebuild_allowed_ = true;
   bool variable_ = false;
   bool flush_after_write_ = false;
+  // False for a file that only repeats what other files hold durably (the
+  // call book repeats the logs): its changes go to the system without
+  // waiting for the disk. A kill loses nothing of it; a power cut may cost
+  // its last changes, which the logs still hold.
+  bool waits_for_disk_ = true;
   RebuildProgress progress_;
   std::function<void()> shutdown_hook_;
 

@@ -30,6 +30,7 @@ FileBlock* FileBlockOpener::Open(const FileBlockSpec& spec) {
     return nullptr;
   }
   fm_.SetFlushAfterWrite(fb, spec.flush_after_write);
+  fm_.SetWaitsForDisk(fb, spec.waits_for_disk);
   uses_[fb] = 0;
   return fb;
 }

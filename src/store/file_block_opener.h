@@ -30,6 +30,7 @@ struct FileBlockSpec {
   std::size_t auto_number_offset = 4;
   bool flush_after_write = false;
   bool variable_length = false;
+  bool waits_for_disk = true;  // see FileBlock::waits_for_disk
 };
 
 class FileBlockOpener {

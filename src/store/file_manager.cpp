@@ -203,7 +203,7 @@ bool FileManager::Write(FileBlock* fb, OsFile& file, std::uint64_t offset, std::
 }
 
 bool FileManager::Sync(FileBlock* fb, OsFile& file) {
-  const std::int32_t e = Retry(fb, false, [&] { return file.Sync(); });
+  const std::int32_t e = fb->waits_for_disk_ ? Retry(fb, false, [&] { return file.Sync(); }) : 0;
   if (e != 0) return Fail(e, fb);
   if (&file == fb->ix_.get()) fb->ix_unsynced_ = false;
   if (&file == fb->var_.get()) fb->var_unsynced_ = false;
@@ -319,6 +319,7 @@ int FileManager::SetAutoNumber(FileBlock* fb, int key, std::size_t field_offset)
 }
 
 void FileManager::SetFlushAfterWrite(FileBlock* fb, bool flush) { fb->flush_after_write_ = flush; }
+void FileManager::SetWaitsForDisk(FileBlock* fb, bool waits) { fb->waits_for_disk_ = waits; }
 
 void FileManager::ClearRecord(FileBlock* fb) { std::fill_n(fb->buffer_, fb->buffer_length_, 0); }
 
@@ -557,7 +558,11 @@ int FileManager::PutRecord(FileBlock* fb) {
       }
       changes.push_back({k, std::move(before), std::move(after)});
     }
-    ok = ok && BeginChange(fb);
+    // A rewrite that leaves every key alone cannot part the index from the
+    // records: it needs no being-changed mark, and a file flushed after each
+    // write waits for the disk once, for the record.
+    const bool in_place = changes.empty() && !fb->changing_ && !fb->variable_ && fb->flush_after_write_;
+    ok = ok && (in_place ? NoteWriting(fb) : BeginChange(fb));
     for (const Change& c : changes) {
       if (!ok) break;
       bool found = false, duplicate = false;
@@ -570,7 +575,12 @@ int FileManager::PutRecord(FileBlock* fb) {
       if (!changes.empty()) fb->descriptors_dirty_ = true;
       std::copy(buffer.begin(), buffer.end(), fb->last_read_.begin());
       fb->position_key_ = 0;
-      if (fb->flush_after_write_) FlushFiles(fb);
+      if (in_place) {
+        ok = Sync(fb, *fb->dat_);
+        if (ok) LetGoOfHolder(fb);
+      } else if (fb->flush_after_write_) {
+        FlushFiles(fb);
+      }
     }
     UnlockFiles(fb);
     return ok;

@@ -136,6 +136,7 @@ class FileManager {
   int DefineKey(FileBlock* fb, int key, int length, bool duplicates);
   int SetAutoNumber(FileBlock* fb, int key, std::size_t field_offset);
   void SetFlushAfterWrite(FileBlock* fb, bool flush);
+  void SetWaitsForDisk(FileBlock* fb, bool waits);
   Bytes RecordBuffer(FileBlock* fb) { return fb->buffer(); }
   void ClearRecord(FileBlock* fb);
   Key MakeKey(FileBlock* fb, int key);

@@ -9,6 +9,7 @@
 #include "base/cp1252.h"
 #include "base/scripted_user_port.h"
 #include "catalogue/catalogue_records.h"
+#include "logging/contest_log.h"
 #include "logging/qso_record.h"
 #include "refdata/call_book.h"
 #include "refdata/cty_import.h"
@@ -582,8 +583,8 @@ TEST_F(EntrySessionTest, MemberNumbersArePrefilledFromTheCallBookAndTheMemberLis
 }
 
 // What the disk waits for: a save makes the contact durable with the three
-// syncs of one change (the call book follows without a sync of its own and
-// is made durable when the session ends); the call field's checks only read
+// syncs of one change; the call book, which repeats the logs, waits for
+// none, also not when the session ends; the call field's checks only read
 // and wait for nothing.
 TEST_F(EntrySessionTest, ASaveWaitsForThreeSyncsAndTheCallChecksForNone) {
   EntrySession& s = Open(Context());
@@ -600,25 +601,63 @@ TEST_F(EntrySessionTest, ASaveWaitsForThreeSyncsAndTheCallChecksForNone) {
     EXPECT_EQ(s.saves(), i + 2);
     EXPECT_LE(syncs() - before, 3) << "save " << i;
   }
-  // The call book's changes are durable once the session ends.
-  const std::int64_t before = syncs();
   std::vector<std::uint8_t> kk(qvkk::Spec().record_length, 0), kz(qvkz::kLength, 0);
   s.Close(kk, kz);
-  EXPECT_GT(syncs(), before);
-  const auto durable = fs_.DurableImage(), applied = fs_.AppliedImage();
-  int book_files = 0;
-  for (const auto& [path, bytes] : applied) {
-    if (path != "QVCBUCH.DAT" && path != "QVCBUCH.IX") continue;
-    ++book_files;
-    ASSERT_TRUE(durable.count(path)) << path;
-    // Everything but the cleared being-changed byte, which is not waited for.
-    const auto& kept = durable.at(path);
-    ASSERT_EQ(kept.size(), bytes.size()) << path;
-    int differ = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) differ += kept[i] != bytes[i];
-    EXPECT_LE(differ, path == "QVCBUCH.DAT" ? 1 : 0) << path;
+  session_.reset();
+  // What the system was given is whole: the call book has every call.
+  store::FileBlock* book = files_->OpenSuiteFile(SuiteFile::kCallBook);
+  ASSERT_NE(book, nullptr);
+  for (const char* call : {"DL1ABC", "DL2XYZ", "DL6XYZ"})
+    EXPECT_EQ(fm_->FindKey(book, 1, PadRight(call, 10)), 0) << call;
+  files_->CloseSuiteFile(SuiteFile::kCallBook);
+}
+
+// A program that dies anywhere in a save: when the contact reached the log,
+// the next session of that log brings it into the call book too, with its
+// DOK; the note of what was pending is gone afterwards.
+TEST_F(EntrySessionTest, AContactInTheLogButNotInTheCallBookIsBroughtInByTheNextSession) {
+  int in_log_only = 0, in_both = 0;
+  for (int crash_after = 0; crash_after <= 80; crash_after += 2) {
+    Reset();
+    Open(Context());
+    Contact("DL1ABC", "001", "JO42AB", "I23");
+    fs_.CrashAfterWrites(crash_after);
+    Contact("DL7QRS", "002", "JO52AB", "B05");
+    const store::MemoryFileSystem::Image died = fs_.AppliedImage();
+    session_.reset();
+    files_.reset();
+    fm_.reset();
+    fs_ = store::MemoryFileSystem(died);
+    StartMemoryStore(fs_, fm_, files_);
+
+    const auto book_dok = [&]() -> std::optional<Text> {
+      store::FileBlock* book = files_->OpenSuiteFile(SuiteFile::kCallBook);
+      std::optional<Text> dok;
+      if (book && fm_->FindKey(book, 1, PadRight("DL7QRS", 10)) == 0) dok = GetText(fm_->RecordBuffer(book), call_book::kDok);
+      if (book) files_->CloseSuiteFile(SuiteFile::kCallBook);
+      return dok;
+    };
+    const bool book_before = book_dok().has_value();
+    Open(Context());
+    bool logged = false;
+    {
+      ContestLog log(*files_, 3);
+      ASSERT_TRUE(log.OpenContestLog()) << crash_after;
+      for (int st = fm_->FirstKey(log.log(), 4); st == 0; st = fm_->NextKey(log.log(), 4))
+        logged = logged || GetText(fm_->RecordBuffer(log.log()), qso::kCall) == "DL7QRS";
+    }
+    const std::optional<Text> dok = book_dok();
+    if (logged) {
+      ASSERT_TRUE(dok.has_value()) << "crash after " << crash_after << " writes";
+      EXPECT_EQ(*dok, "B05") << crash_after;
+      (book_before ? in_both : in_log_only) += 1;
+    }
+    session_.reset();
+    EXPECT_FALSE(fs_.Exists("QVCBUCH.NAC")) << crash_after;
   }
-  EXPECT_GE(book_files, 2);
+  // The sweep met both cases: a crash before and after the call book's write.
+  EXPECT_GT(in_log_only, 0);
+  EXPECT_GT(in_both, 0);
 }
 
 // Esc clears the entry and gives it the clock's date and time at once: a

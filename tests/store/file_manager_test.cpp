@@ -247,7 +247,7 @@ TEST_F(StoreTest, OnlyWhatWasWrittenIsWaitedFor) {
   before = fs_.syncs();
   fm_->RecordBuffer(fb)[30] = 'x';
   ASSERT_EQ(fm_->PutRecord(fb), 0);
-  EXPECT_EQ(fs_.syncs() - before, 2);
+  EXPECT_EQ(fs_.syncs() - before, 1);  // every key stays: the record alone, without a mark
   before = fs_.syncs();
   ASSERT_EQ(fm_->CloseFileBlock(fb), 0);
   EXPECT_EQ(fs_.syncs(), before);
@@ -273,6 +273,8 @@ TEST_F(StoreTest, OnlyWhatWasWrittenIsWaitedFor) {
   EXPECT_EQ(fm_->RecordCount(fb), 22);
   ASSERT_EQ(fm_->SearchKey(fb, 3, "DK19AA"), 0);
   EXPECT_EQ(Call(fb), "DK19AA");
+  ASSERT_EQ(fm_->SearchKey(fb, 3, "DL2XYZ"), 0);
+  EXPECT_EQ(fm_->RecordBuffer(fb)[30], 'x');
 }
 
 // A walk steps along its leaf while nothing changed; adds and deletes just
