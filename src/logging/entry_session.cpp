@@ -129,6 +129,8 @@ EntryLogSettings EntryLogSettings::From(ConstBytes kk, ConstBytes kz) {
 EntrySession::EntrySession(EntryContext ctx) : ctx_(std::move(ctx)) {}
 
 EntrySession::~EntrySession() {
+  // The session's notes for the call book are all done: the file goes.
+  if (log_ && log_->log()) BringCallBookUpToDate();
   if (log_) log_->CloseContestLog();
   ReleaseCallBook();
 }
@@ -342,6 +344,7 @@ void EntrySession::Close(Bytes qvkk, Bytes qvkz) {
     if (store::ReplaceFileContents(fm().file_system(), ctx_.program_folder + "qcwa.csv", out) != 0)
       ctx_.port->Inform("Die Datei qcwa.csv konnte nicht geschrieben werden.");
   }
+  BringCallBookUpToDate();  // its notes are all done: the file goes
   log_->CloseContestLog();
   log_.reset();
   ReleaseCallBook();
