@@ -61,25 +61,40 @@ void PutPrefixResult(Output& out, const Text& call, const PrefixResult& r) {
   out.Bool("chosen", r.chosen);
 }
 
+// Text of the tables as UTF-8; their texts are plain ASCII nearly always.
+void AppendUtf8(std::string& out, std::string_view cp1252) {
+  if (std::all_of(cp1252.begin(), cp1252.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    out.append(cp1252);
+  else
+    out += Cp1252ToUtf8(Text(cp1252));
+}
+
 // One line per call read: the JSON object, or call, status and the found
 // prefix, continent, DXCC number and country separated by tabs.
-std::string PrefixLine(bool json, const Text& call, const PrefixResult& r) {
+void AppendPrefixLine(std::string& out, bool json, const Text& call, const PrefixResult& r) {
   if (json) {
-    Output out(true);
-    PutPrefixResult(out, call, r);
+    Output o(true);
+    PutPrefixResult(o, call, r);
     std::ostringstream text;
-    out.Print(text);
-    return text.str();
+    o.Print(text);
+    out += text.str();
+    return;
   }
   using namespace prefix_record;
-  const char* status[] = {"found", "not_found", "not_valid"};
-  std::string line = Cp1252ToUtf8(call) + '\t' + status[static_cast<int>(r.status)];
+  static const char* const status[] = {"\tfound", "\tnot_found", "\tnot_valid"};
+  AppendUtf8(out, call);
+  out += status[static_cast<int>(r.status)];
   if (r.status == PrefixStatus::kFound && !r.record.empty()) {
-    line += '\t' + Cp1252ToUtf8(GetText(r.record, kPrefix)) + '\t' + Cp1252ToUtf8(GetText(r.record, kContinent)) +
-            '\t' + std::to_string(GetI16(r.record, kDxccNumber.offset)) + '\t' +
-            Cp1252ToUtf8(GetText(r.record, kCountry));
+    out += '\t';
+    AppendUtf8(out, GetText(r.record, kPrefix));
+    out += '\t';
+    AppendUtf8(out, GetText(r.record, kContinent));
+    out += '\t';
+    out += std::to_string(GetI16(r.record, kDxccNumber.offset));
+    out += '\t';
+    AppendUtf8(out, GetText(r.record, kCountry));
   }
-  return line + '\n';
+  out += '\n';
 }
 
 // The lines of standard input looked up in batches: each batch holds the
@@ -140,7 +155,7 @@ bool PrefixBatch(PrefixLookup& lookup, bool json, DayNumber date) {
     const PrefixResult r = lookup.LookupPrefix(call, date);
     // A lookup the store could not finish found nothing: no line rather than a wrong one.
     if (Trouble().Serious()) ok = false;
-    else output += PrefixLine(json, call, r);
+    else AppendPrefixLine(output, json, call, r);
     if (output.size() >= kChunk && !flush()) break;
   }
   lookup.EndBatch();
