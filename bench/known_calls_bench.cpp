@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -57,6 +59,33 @@ void BM_BuildKnownCalls(benchmark::State& state) {
   state.counters["calls"] = static_cast<double>(calls);
 }
 BENCHMARK(BM_BuildKnownCalls)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What the entry window waits for before it answers a key when the index is
+// built in the background (starting the builder), and, as ready_ms, when the
+// partner panel fills. The window's first key comes after the session's own
+// opening (entry_bench BM_OpenSession) plus the first figure.
+void BM_BuildKnownCallsInTheBackground(benchmark::State& state) {
+  Fixture f(static_cast<int>(state.range(0)));
+  double ready_ms = 0;
+  for (auto _ : state) {
+    const auto start = Clock_::now();
+    std::atomic<bool> ready{false};
+    Clock_::time_point ready_at;
+    {
+      KnownCallsBuilder builder(store::RealFileSystem(), f.sources, [&] {
+        ready_at = Clock_::now();
+        ready.store(true);
+      });
+      state.PauseTiming();
+      while (!ready.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      benchmark::DoNotOptimize(builder.Take());
+      state.ResumeTiming();
+    }
+    ready_ms += std::chrono::duration<double, std::milli>(ready_at - start).count();
+  }
+  state.counters["ready_ms"] = ready_ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BuildKnownCallsInTheBackground)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PartialKeyPress(benchmark::State& state) {
   Fixture f(static_cast<int>(state.range(0)));

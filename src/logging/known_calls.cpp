@@ -296,6 +296,38 @@ KnownCalls BuildKnownCalls(SuiteFiles& files, const KnownCallSources& sources) {
   return known;
 }
 
+KnownCallsBuilder::KnownCallsBuilder(store::OsFileSystem& fs, KnownCallSources sources, std::function<void()> ready)
+    : thread_([this, &fs, sources = std::move(sources), ready = std::move(ready)] {
+        store::StoreEnvironment env;
+        env.fs = &fs;
+        auto result = std::make_unique<KnownCalls>();
+        {
+          store::FileManager fm(env);
+          // Nothing is asked from this thread: a file that needs an answer is left out.
+          fm.SetLockQuestion([](const std::string&, store::LockQuestion) { return false; });
+          if (fm.InitFileManager() == 0) {
+            SuiteFiles files(fm);
+            *result = BuildKnownCalls(files, sources);
+          } else {
+            result->Note("Rufzeichen-Index nicht lesbar");
+            result->Finish();
+          }
+          fm.ExitFileManager();
+        }
+        result_ = std::move(result);
+        done_.store(true);
+        if (ready) ready();
+      }) {}
+
+KnownCallsBuilder::~KnownCallsBuilder() {
+  if (thread_.joinable()) thread_.join();
+}
+
+std::unique_ptr<KnownCalls> KnownCallsBuilder::Take() {
+  if (!done_.load()) return nullptr;
+  return std::move(result_);
+}
+
 bool RereadCurrentLog(KnownCalls& known, SuiteFiles& files, const KnownCallSources& sources) {
   known.ClearWorked();
   return sources.current_log == 0 || ReadLog(known, files, sources.current_log, true, sources.suffixes);

@@ -5,7 +5,11 @@
 // when the call is left, what the station gave last time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -104,6 +108,27 @@ KnownCallSources CatalogueSources(CatalogueController& catalogue, std::int32_t c
 
 // Reads every source; one that is missing or damaged is left out with a note.
 KnownCalls BuildKnownCalls(SuiteFiles& files, const KnownCallSources& sources);
+// Builds the index on a thread of its own, through a store of its own on the
+// same folder (the file locks keep it apart from the store of the window as
+// from another program), so that the entry window answers its first key
+// while it reads. `ready` is called on that thread when the index is built.
+// Only for a file system usable from any thread.
+class KnownCallsBuilder {
+ public:
+  KnownCallsBuilder(store::OsFileSystem& fs, KnownCallSources sources, std::function<void()> ready = {});
+  ~KnownCallsBuilder();  // waits for the thread
+  KnownCallsBuilder(const KnownCallsBuilder&) = delete;
+  KnownCallsBuilder& operator=(const KnownCallsBuilder&) = delete;
+  bool done() const { return done_.load(); }
+  // The index once done (null before, and after it was taken).
+  std::unique_ptr<KnownCalls> Take();
+
+ private:
+  std::unique_ptr<KnownCalls> result_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
 // Reads the current log again for what it worked; false when it could not be read.
 bool RereadCurrentLog(KnownCalls& known, SuiteFiles& files, const KnownCallSources& sources);
 

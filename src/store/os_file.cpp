@@ -144,6 +144,7 @@ class PosixFile final : public OsFile {
 
 class PosixFileSystem final : public OsFileSystem {
  public:
+  bool UsableFromAnyThread() const override { return true; }
   std::unique_ptr<OsFile> Open(const std::string& path, bool create, std::int32_t& error) override {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
     if (fd < 0) {

@@ -85,6 +85,9 @@ class OsFileSystem {
   virtual std::int32_t Append(const std::string& path, const std::string& text) = 0;
   // The names of the files in the working folder (the data folder).
   virtual std::vector<std::string> FileNames() { return {}; }
+  // True when a second store on another thread may use it at the same time
+  // (the machine's: the system keeps the two apart by their file locks).
+  virtual bool UsableFromAnyThread() const { return false; }
 };
 
 // The real file system of the machine.

@@ -653,11 +653,39 @@ void TContestLogStd::FocusSessionField() {
 void TContestLogStd::SetKnownCallSources(const KnownCallSources& sources) {
   if (!opened_) return;
   known_sources_ = sources;
+  known_builder_.reset();
+  known_version_ = session_->fm().ContentVersion(session_->log_block());
+  known_saves_ = session_->saves();
+  store::OsFileSystem& fs = session_->fm().file_system();
+  if (fs.UsableFromAnyThread()) {
+    // The window answers at once; a big log and MASTER.SCP take a moment.
+    known_.reset();
+    session_->SetKnownCalls(nullptr);
+    partner_->SetNotes({W("Rufzeichen werden geladen ...")});
+    known_builder_ = std::make_unique<KnownCallsBuilder>(fs, sources, [this] {
+      QMetaObject::invokeMethod(this, [this] { TakeBuiltKnownCalls(); }, Qt::QueuedConnection);
+    });
+    return;
+  }
   known_ = std::make_unique<KnownCalls>(BuildKnownCalls(session_->suite_files(), sources));
   session_->SetKnownCalls(known_.get());
   partner_->SetNotes(known_->notes());
-  known_version_ = session_->fm().ContentVersion(session_->log_block());
+}
+
+void TContestLogStd::TakeBuiltKnownCalls() {
+  if (!known_builder_ || closed_) return;
+  std::unique_ptr<KnownCalls> built = known_builder_->Take();
+  if (!built) return;
+  known_builder_.reset();
+  known_ = std::move(built);
+  session_->SetKnownCalls(known_.get());
+  // Contacts saved or changed while it was read are read again from the log.
+  const std::uint64_t version = session_->fm().ContentVersion(session_->log_block());
+  if (version != known_version_ || session_->saves() != known_saves_)
+    RereadCurrentLog(*known_, session_->suite_files(), known_sources_);
+  known_version_ = version;
   known_saves_ = session_->saves();
+  partner_->SetNotes(known_->notes());
 }
 
 // The session tells the index of its own saves; a correction, a deletion or
@@ -1193,6 +1221,7 @@ void TContestLogStd::timerzeitTimer() {
 void TContestLogStd::CloseSession() {
   if (closed_ || !opened_) return;
   closed_ = true;
+  known_builder_.reset();  // waits for its thread, which holds no lock of ours
   timer_.stop();
   rig_timer_.stop();
   rig_.reset();  // a radio that hangs is not waited for (see RigPoller)

@@ -112,6 +112,10 @@ class TContestLogStd : public QDialog {
   std::unique_ptr<EntrySession> session_;
   std::unique_ptr<ProgramSettings> settings_;
   std::unique_ptr<KnownCalls> known_;
+  // Reads the index in the background on a large folder; the panel fills
+  // when it is ready (TakeBuiltKnownCalls).
+  std::unique_ptr<KnownCallsBuilder> known_builder_;
+  void TakeBuiltKnownCalls();
   KnownCallSources known_sources_;
   // The log's content as the index knows it, and the saves that brought it there.
   std::uint64_t known_version_ = 0;

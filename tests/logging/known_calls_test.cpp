@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "entry_session_fixture.h"
 #include "logging/contest_log.h"
 #include "refdata/call_book.h"
@@ -206,6 +213,75 @@ TEST_F(KnownCallsBuildTest, ADamagedCallListOrAMissingMasterListLeaveWhatIsThere
   EXPECT_FALSE(fm_->stopped());
   EXPECT_EQ(k2.notes().back(), "Log 5 nicht lesbar");
   EXPECT_NE(k2.Find("DL2XYZ"), nullptr);
+}
+
+// Built on a thread of its own, through a store of its own, while this
+// thread adds a contact to the log it reads: the same index as a build on
+// this thread, and the contact it may have missed is there once the log is
+// read again, as the entry window does when the index arrives.
+TEST_F(KnownCallsBuildTest, ABuildInTheBackgroundGivesTheSameIndexWhileTheLogChanges) {
+  LogContact(4, 2009, "DL2XYZ", "JO42CD", "F11");
+  LogContact(3, 2008, "DL2XYZ", "JO42AB", "F10");
+  LogContact(3, 2008, "PA3ABC", "JO22AB", "");
+  WriteFile("MASTER.SCP", "DL2XYZ\nDL2XYA\nOE1XYZ\n");
+  const KnownCalls expected = Build({4, 3}, 3);
+
+  // The same folder on the disk.
+  char pattern[] = "/tmp/vekknownXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  for (const auto& [path, bytes] : fs_.AppliedImage()) {
+    std::ofstream out(dir + "/" + path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  const std::string back = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir);
+  {
+    store::OsFileSystem& disk = store::RealFileSystem();
+    ASSERT_TRUE(disk.UsableFromAnyThread());
+    EXPECT_FALSE(fs_.UsableFromAnyThread());
+    KnownCallSources sources;
+    sources.logs = {4, 3};
+    sources.current_log = 3;
+    std::atomic<int> ready{0};
+    KnownCallsBuilder builder(disk, sources, [&] { ++ready; });
+
+    store::StoreEnvironment env;
+    env.fs = &disk;
+    store::FileManager fm(env);
+    ASSERT_EQ(fm.InitFileManager(), 0);
+    SuiteFiles files(fm);
+    {
+      ContestLog log(files, 3);
+      ASSERT_TRUE(log.OpenContestLog());
+      ASSERT_EQ(fm.FirstKey(log.log(), 4), 0);
+      Bytes r = fm.RecordBuffer(log.log());
+      PutText(r, qso::kCall, "DL9NEW");
+      PutI32(r, qso::kEntryNo.offset, 0);
+      ASSERT_EQ(fm.AddRecord(log.log()), 0);
+    }
+    for (int i = 0; i < 1000 && !builder.done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(builder.done());
+    std::unique_ptr<KnownCalls> k = builder.Take();
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(builder.Take(), nullptr);
+    EXPECT_EQ(ready.load(), 1);
+    EXPECT_EQ(k->notes(), expected.notes());
+    const KnownCall* h = k->Find("DL2XYZ");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->locator, "JO42CD");
+    EXPECT_EQ(h->dok, "F11");
+    EXPECT_EQ(h->worked_bands, "k");
+    EXPECT_EQ(Calls(k->Partial("XY", 'k')), Calls(expected.Partial("XY", 'k')));
+    EXPECT_EQ(Calls(k->Partial("PA3", 'k')), (std::vector<std::string>{"PA3ABC"}));
+
+    ASSERT_TRUE(RereadCurrentLog(*k, files, sources));
+    ASSERT_NE(k->Find("DL9NEW"), nullptr);
+    EXPECT_EQ(k->Find("DL9NEW")->worked_bands, "k");
+    fm.ExitFileManager();
+  }
+  std::filesystem::current_path(back);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(KnownCallsBuildTest, BuildingWithTheLogOpenLeavesTheEntryAsTyped) {
