@@ -10,9 +10,11 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "contest_log_fill.h"
+#include "logging/qso_record.h"
 
 extern char** environ;
 
@@ -32,6 +35,7 @@ using namespace vek;
 struct Outcome {
   int status = -1;  // the exit status, -1 when it did not end normally
   long syncs = -1;
+  long peak_kb = -1;  // the process's peak resident memory
   std::string end;         // exit | idle | dialog, as the probe saw it
   std::string last_error;  // the last line it wrote to stderr
 };
@@ -91,7 +95,9 @@ Outcome Run(const std::vector<std::string>& args, const RunOptions& options) {
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return out;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return out;
+  struct rusage usage = {};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return out;
+  out.peak_kb = usage.ru_maxrss;
   out.status = WEXITSTATUS(status);
   std::ifstream in(report);
   for (std::string word; in >> word;) {
@@ -188,6 +194,52 @@ BENCHMARK(BM_CompanionLogs)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisec
 BENCHMARK(BM_CompanionTotals)->Arg(1000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompanionPrefix)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompanionAddQso)->Arg(1000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A log of contest c (no sent serial: every deletion renumbers the log in
+// time order) with `contacts` contacts; each run deletes contact 1 of a
+// fresh copy. peak_mb is the process's peak resident memory.
+void BM_CompanionDeleteQsoRenumbering(benchmark::State& state) {
+  const int contacts = static_cast<int>(state.range(0));
+  static std::map<int, TempFolder> made;
+  auto it = made.find(contacts);
+  if (it == made.end()) {
+    it = made.try_emplace(contacts, "vekrenum" + std::to_string(contacts)).first;
+    const RunOptions plain{it->second.path, false, false};
+    Run({VEK_CLI_PATH, "new-log", "--code", "c", "--name", "W", "--class", "1", "--call", "DL1ABC", "--locator",
+         "JO31AA", "--dok", "N01", "--date-from", "15.11.2008", "--postcode-town", "1 X", "--yes"},
+        plain);
+    const fs::path back = fs::current_path();
+    fs::current_path(it->second.path);
+    {
+      store::FileManager fm;
+      fm.InitFileManager();
+      SuiteFiles files(fm);
+      bench::FillContestLog(fm, files, contacts, [](Bytes r, int, const std::string&, const std::string&) {
+        PutText(r, qso::kMode, "SSB");
+        PutI32(r, qso::kSerialNo.offset, 0);
+      });
+      fm.ExitFileManager();
+    }
+    fs::current_path(back);
+    Run({VEK_CLI_PATH, "recount", "1"}, plain);
+  }
+  const TempFolder work("vekrenumwork");
+  double peak_mb = 0;
+  long syncs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(work.path);
+    fs::copy(it->second.path, work.path, fs::copy_options::recursive);
+    state.ResumeTiming();
+    const Outcome o = Run({VEK_CLI_PATH, "delete-qso", "1", "1", "--yes"}, RunOptions{work.path, true, false});
+    if (!Expect(state, o, "exit")) return;
+    peak_mb = std::max(peak_mb, static_cast<double>(o.peak_kb) / 1024.0);
+    syncs += o.syncs;
+  }
+  state.counters["peak_mb"] = peak_mb;
+  state.counters["syncs"] = static_cast<double>(syncs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CompanionDeleteQsoRenumbering)->Arg(10000)->Arg(100000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // `prefix --stdin` over 1,000,000 calls (the calls of MASTER.SCP over and
 // over), start to end of the process; calls_per_second is the aim's figure.
