@@ -99,7 +99,6 @@ class CatalogueController {
   const ContestDefinition& definition() const { return definition_; }
   // What the current definition was built from.
   const DefinitionInputs& definition_inputs() const { return definition_inputs_; }
-  ContestDefinition& mutable_definition() { return definition_; }
   void RebuildDefinition();
   StationSettings& station() { return station_; }
   SuffixTable& suffixes() { return suffixes_; }

@@ -260,7 +260,6 @@ class EntrySession {
   Bytes Buffer();
   void SetUpFields();
   Text DefaultReport() const;
-  Text SentItem(int kind, const Text& value) const;
   bool IsGermanCall() const;
   int LastReceivedShown() const;
   EntryFieldId NextInTabOrder(EntryFieldId from) const;

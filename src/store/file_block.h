@@ -22,7 +22,6 @@ namespace vek::store {
 using KeyBuilder = std::function<Key(ConstBytes record, int key_number)>;
 
 // Called by a rebuild at its start (phase 0), for each record (1) and at its end (2).
-using RebuildProgress = std::function<void(int phase, std::int32_t done, std::int32_t total)>;
 
 struct KeyDefinition {
   bool defined = false;
@@ -45,9 +44,6 @@ class FileBlock {
   Bytes buffer() { return {buffer_, static_cast<std::size_t>(buffer_length_)}; }
   bool flush_after_write() const { return flush_after_write_; }
   bool waits_for_disk() const { return waits_for_disk_; }
-  void set_rebuild_progress(RebuildProgress p) { progress_ = std::move(p); }
-  // Called after a serious failure of this fileblock, before all are closed.
-  void set_shutdown_hook(std::function<void()> hook) { shutdown_hook_ = std::move(hook); }
 
  private:
   friend class FileManager;
@@ -84,8 +80,6 @@ class FileBlock {
   // waiting for the disk. A kill loses nothing of it; a power cut may cost
   // its last changes, which the logs still hold.
   bool waits_for_disk_ = true;
-  RebuildProgress progress_;
-  std::function<void()> shutdown_hook_;
 
   // Position.
   std::int32_t current_ = -1;

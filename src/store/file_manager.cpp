@@ -146,7 +146,6 @@ void FileManager::SeriousFailure() {
       if (fb->file_name_ != worst->file_name) continue;
       CloseFiles(fb.get(), false);
       fs_->Remove(fb->Path(".IX"));
-      if (fb->shutdown_hook_) fb->shutdown_hook_();
     }
   }
   for (auto& fb : blocks_) CloseFiles(fb.get(), false);
@@ -587,7 +586,7 @@ int FileManager::PutRecord(FileBlock* fb) {
   });
 }
 
-int FileManager::DeleteRecord(FileBlock* fb, int /*reposition*/) {
+int FileManager::DeleteRecord(FileBlock* fb) {
   if (!Begin(Operation::kDelete, fb)) return End();
   Bytes buffer = fb->buffer();
   // A record must be read and left unchanged before it is deleted.

@@ -143,7 +143,7 @@ class FileManager {
 
   int AddRecord(FileBlock* fb);
   int PutRecord(FileBlock* fb);
-  int DeleteRecord(FileBlock* fb, int reposition = 0);
+  int DeleteRecord(FileBlock* fb);
   // Position. A fileblock has one position: an index, the key text and the
   // record of the entry it stands on, and the current record whose bytes
   // the record buffer holds.
@@ -373,7 +373,6 @@ class FileManager {
   bool TakeSlot(FileBlock* fb, std::int32_t& number);
   bool FreeSlot(FileBlock* fb, std::int32_t number);
   Key BuildKey(FileBlock* fb, ConstBytes record, int key);
-  bool EnterAllKeys(FileBlock* fb, ConstBytes record, std::int32_t number);
   bool ComputeAutoNumbers(FileBlock* fb);
   // --- filling (file_manager_fill.cpp) ---
   bool FillOneRecord(FileBlock* fb);

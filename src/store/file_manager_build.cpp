@@ -245,7 +245,6 @@ class FileManager::PageSink {
 // indexes built before that one never see it.
 bool FileManager::BuildIndexes(FileBlock* fb) {
   const std::int32_t total = fb->header_.highest;
-  if (fb->progress_) fb->progress_(0, 0, total);
   const int keys = fb->key_count_;
   const auto L = static_cast<std::size_t>(fb->record_length_);
   std::vector<KeyColumn> columns(static_cast<std::size_t>(keys) + 1);
@@ -288,7 +287,6 @@ bool FileManager::BuildIndexes(FileBlock* fb) {
           keys_of(j, ConstBytes(bytes + static_cast<std::size_t>(at[j]) * L, L));
       });
     }
-    if (fb->progress_ && !at_in_chunk.empty()) fb->progress_(1, live.back(), total);
   }
   // The unique indexes are sorted first: the records they refuse leave
   // every index. The others are sorted where their trees are built.
@@ -359,7 +357,6 @@ bool FileManager::BuildIndexes(FileBlock* fb) {
   for (int k = 1; k <= keys; ++k)
     fb->ix_slots_ = std::max<std::int64_t>(fb->ix_slots_, fb->descriptors_[k].page_count);
   if (!sink.Finish()) return false;
-  if (fb->progress_) fb->progress_(2, total, total);
   return true;
 }
 

@@ -146,7 +146,6 @@ class RecordBrowser {
   const Text& footer() const { return footer_; }
   const std::vector<Text>& sort_list() const { return sort_list_; }
   int SortlistItemIndex() const { return sort_index_; }
-  void SetSortlistItemIndex(int i) { sort_index_ = i; }
   bool SortlistEnabled() const { return sort_enabled_; }
   void SetSortlistEnabled(bool e) { sort_enabled_ = e; }
   bool SortlistVisible() const { return sort_visible_; }
@@ -172,7 +171,6 @@ class RecordBrowser {
   // Fills the page with the entry at or after (key, record) as current row,
   // `above` rows before it where the range allows.
   void FillAround(const Key& key, std::int32_t record, int above);
-  void FillFromTop(const Key& key, std::int32_t record, int current_offset);
   void LandOnCurrent();
   void RefreshEnds();
   void ClearSearch() { ++search_clears_; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -294,7 +295,11 @@ TEST_F(ModelTest, FiftyThousandOperationsThroughEightPages) {
 void ModelTest::RunOperations(long default_ops) {
   const char* seed_env = std::getenv("VEK_MODEL_SEED");
   const char* ops_env = std::getenv("VEK_MODEL_OPS");
-  const unsigned seed = seed_env ? static_cast<unsigned>(std::strtoul(seed_env, nullptr, 10)) : std::random_device{}();
+  // A fixed seed, so that a failure is replayed by running the test again;
+  // VEK_MODEL_SEED explores others.
+  constexpr unsigned kSeed = 20081115;
+  const unsigned seed = seed_env ? static_cast<unsigned>(std::strtoul(seed_env, nullptr, 10)) : kSeed;
+  std::printf("model seed %u (VEK_MODEL_SEED)\n", seed);
   const long ops = ops_env ? std::strtol(ops_env, nullptr, 10) : default_ops;
   rng_.seed(seed);
   SCOPED_TRACE("VEK_MODEL_SEED=" + std::to_string(seed));
