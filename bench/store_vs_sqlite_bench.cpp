@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -303,36 +304,64 @@ void Register(const std::string& engine) {
     e->Close();
     state.SetItemsProcessed(state.iterations() * 100000);
   })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  // Durable rewrites that change the call (and with it several keys), and
+  // deletes, of 2,000 contacts of logs of 1,000 to 100,000. For the store
+  // the counters say what one rewrite asks of the disk: its writes and syncs,
+  // and the distinct 4 KiB blocks written before each sync (what the sync
+  // waits for), which is what grows with the log while the counts stay.
   for (const char* what : {"PutChangedKeys", "Delete"}) {
-    benchmark::RegisterBenchmark((engine + "/" + what + "/2000of10000/flush").c_str(),
-                                 [engine, what](benchmark::State& state) {
-      for (auto _ : state) {
-        state.PauseTiming();
-        const std::string dir = TempDir();
-        {
-          auto fill = Make(engine);
-          fill->Open(dir, false);
-          Fill(*fill, 10000, 4);
-          fill->Close();
+    for (int n : {1000, 10000, 100000}) {
+      if (std::string(what) == "Delete" && n != 10000) continue;
+      benchmark::RegisterBenchmark((engine + "/" + what + "/2000of" + std::to_string(n) + "/flush").c_str(),
+                                   [engine, what, n](benchmark::State& state) {
+        for (auto _ : state) {
+          state.PauseTiming();
+          const std::string dir = TempDir();
+          {
+            auto fill = Make(engine);
+            fill->Open(dir, false);
+            Fill(*fill, n, 4);
+            fill->Close();
+          }
+          auto e = Make(engine);
+          e->Open(dir, true);
+          auto* store = dynamic_cast<StoreEngine*>(e.get());
+          if (store) store->files().NoteTransfers(true);
+          std::mt19937 rng(5);
+          state.ResumeTiming();
+          for (int i = 0; i < 2000; ++i) {
+            const auto id = static_cast<std::int32_t>(1 + rng() % static_cast<unsigned>(n));
+            if (std::string(what) == "Delete")
+              e->Delete(id);
+            else
+              e->ChangeCall(id, Calls()[rng() % Calls().size()]);
+          }
+          e->Close();
+          state.PauseTiming();
+          if (store) {
+            std::int64_t writes = 0, syncs = 0, blocks = 0;
+            std::set<std::pair<std::size_t, std::uint64_t>> pending;
+            for (const auto& t : store->files().transfers()) {
+              if (t.kind == CountingFileSystem::Kind::kWrite) {
+                ++writes;
+                for (std::uint64_t b = t.offset / 4096; b <= (t.offset + t.bytes - 1) / 4096; ++b)
+                  pending.insert({t.file, b});
+              } else if (t.kind == CountingFileSystem::Kind::kSync) {
+                ++syncs;
+                blocks += static_cast<std::int64_t>(pending.size());
+                pending.clear();
+              }
+            }
+            state.counters["writes_per_op"] = static_cast<double>(writes) / 2000;
+            state.counters["syncs_per_op"] = static_cast<double>(syncs) / 2000;
+            state.counters["blocks_per_op"] = static_cast<double>(blocks) / 2000;
+          }
+          RemoveDir(dir);
+          state.ResumeTiming();
         }
-        auto e = Make(engine);
-        e->Open(dir, true);
-        std::mt19937 rng(5);
-        state.ResumeTiming();
-        for (int i = 0; i < 2000; ++i) {
-          const auto id = static_cast<std::int32_t>(1 + rng() % 10000);
-          if (std::string(what) == "Delete")
-            e->Delete(id);
-          else
-            e->ChangeCall(id, Calls()[rng() % Calls().size()]);
-        }
-        e->Close();
-        state.PauseTiming();
-        RemoveDir(dir);
-        state.ResumeTiming();
-      }
-      state.SetItemsProcessed(state.iterations() * 2000);
-    })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+        state.SetItemsProcessed(state.iterations() * 2000);
+      })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
   }
   // The store's rebuild is always durable (its being-changed mark is cleared
   // only after the new index is on the disk); SQLite's VACUUM is measured
