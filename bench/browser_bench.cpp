@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "base/record_bytes.h"
-#include "base/scripted_user_port.h"
+#include "base/recording_port.h"
 #include "store/file_manager.h"
 #include "store/memory_file_system.h"
 #include "store/record_browser.h"
@@ -20,7 +20,7 @@ using namespace vek::store;
 struct List {
   MemoryFileSystem fs;
   std::unique_ptr<FileManager> fm;
-  ScriptedUserPort port;
+  RecordingPort port;
   FileBlock* fb = nullptr;
   std::unique_ptr<RecordBrowser> browser;
 

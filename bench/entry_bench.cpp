@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "base/scripted_user_port.h"
+#include "base/recording_port.h"
 #include "bench_folder.h"
 #include "counting_file_system.h"
 #include "contest_log_fill.h"
@@ -31,7 +31,7 @@ struct Fixture {
   bench::CountingFileSystem fs;
   std::unique_ptr<store::FileManager> fm;
   std::unique_ptr<SuiteFiles> files;
-  ScriptedUserPort port;
+  RecordingPort port;
   ManualClock clock{UtcInstant{*DayNumberFromDate(2008, 11, 15), 14 * 3600}};
   std::unique_ptr<EntrySession> session;
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <random>
 
-#include "base/scripted_user_port.h"
+#include "base/recording_port.h"
 #include "bench_folder.h"
 #include "catalogue/catalogue_records.h"
 #include "contest_log_fill.h"
@@ -29,7 +29,7 @@ struct Fixture {
   bench::DataFolder folder;
   std::unique_ptr<store::FileManager> fm;
   std::unique_ptr<SuiteFiles> files;
-  ScriptedUserPort port;
+  RecordingPort port;
   ManualClock clock{UtcInstant{*DayNumberFromDate(2008, 11, 17), 12 * 3600}};
   ExportInputs in;
 

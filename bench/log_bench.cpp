@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "base/scripted_user_port.h"
+#include "base/recording_port.h"
 #include "logging/contest_log.h"
 #include "logging/contest_totals.h"
 #include "logging/qso_record.h"
@@ -53,7 +53,7 @@ void BM_RenumberLog(benchmark::State& state) {
     ctx.definition = &d;
     ctx.own_locator = "JO31AB";
     vek::ContestTotals totals(fm, log.log(), ctx);
-    vek::ScriptedUserPort port;
+    vek::RecordingPort port;
     state.ResumeTiming();
     benchmark::DoNotOptimize(log.RenumberLog(d, port, state.range(1) ? &totals : nullptr));
     state.PauseTiming();

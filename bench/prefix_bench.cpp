@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/scripted_user_port.h"
+#include "base/recording_port.h"
 #include "refdata/cty_import.h"
 #include "refdata/prefix_lookup.h"
 #include "store/memory_file_system.h"
@@ -42,8 +42,8 @@ void BM_LookupPrefix(benchmark::State& state) {
   vek::CtyImportCounts counts;
   vek::ImportCty(files, vek::ParseCtyDat(dat), vek::ParseCtyCsv(Read("/usr/share/hamradio-files/cty.csv")),
                  counts);
-  vek::ScriptedUserPort port;
-  port.SetDefaultChoice(vek::ScriptedUserPort::kTakePreselected);
+  vek::RecordingPort port;
+  port.SetDefaultChoice(vek::RecordingPort::kTakePreselected);
   vek::PrefixLookup lookup(files, port, 155000);
   // The batch's way, as `vekcontest-cli prefix --stdin` looks calls up: the
   // tables stay open between the lookups.

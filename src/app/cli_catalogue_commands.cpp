@@ -13,7 +13,7 @@
 #include "app/cli_terminal_port.h"
 #include "base/cp1252.h"
 #include "base/date_time_format.h"
-#include "base/scripted_user_port.h"
+#include "base/recording_port.h"
 #include "catalogue/catalogue_controller.h"
 #include "catalogue/catalogue_records.h"
 #include "catalogue/setup_model.h"
@@ -38,7 +38,7 @@ struct NewLogOptions {
 class CliHost : public CatalogueHost {
  public:
   const NewLogOptions* options = nullptr;
-  const ScriptedUserPort* said = nullptr;  // what the setup told the operator
+  const RecordingPort* said = nullptr;  // what the setup told the operator
   bool saved = false;
   Text refusal;
 
@@ -78,7 +78,7 @@ class CliHost : public CatalogueHost {
     if (!saved) {
       const auto& events = said->events();
       for (std::size_t i = before; i < events.size(); ++i)
-        if (events[i].kind != ScriptedUserPort::Kind::kBeep) refusal = events[i].text;
+        if (events[i].kind != RecordingPort::Kind::kBeep) refusal = events[i].text;
       if (refusal.empty()) refusal = "the setup refused the log";
     }
     return false;

@@ -139,7 +139,7 @@ int RunExport(const CommandContext& cc, const ExportOptions& o, bool name_only) 
       // The reason the output run gave the operator.
       std::string why;
       for (std::size_t i = said; i < s.port.events().size(); ++i)
-        if (s.port.events()[i].kind == ScriptedUserPort::Kind::kInform) why = s.port.events()[i].text;
+        if (s.port.events()[i].kind == RecordingPort::Kind::kInform) why = s.port.events()[i].text;
       return out.Abort("the file " + Utf8ToCp1252(o.out) + " was not written" + (why.empty() ? "" : ": " + why));
     }
     out.Text("file", Utf8ToCp1252(o.out));
@@ -170,7 +170,7 @@ int RunImportAdif(const CommandContext& cc, const ImportOptions& o) {
   if (!import.LoadFile(s.fm.file_system(), UserPath(o.file))) {
     std::string why = "the file cannot be read";
     for (std::size_t i = said; i < s.port.events().size(); ++i)
-      if (s.port.events()[i].kind == ScriptedUserPort::Kind::kInform) why = s.port.events()[i].text;
+      if (s.port.events()[i].kind == RecordingPort::Kind::kInform) why = s.port.events()[i].text;
     session.Close(s.fm.RecordBuffer(s.controller.qvkk()), s.fm.RecordBuffer(s.controller.qvkz()));
     return out.Abort(why + ": " + Utf8ToCp1252(o.file));
   }

@@ -119,7 +119,7 @@ int RunAddQso(const CommandContext& cc, const QsoOptions& o) {
   const bool saved = session.saves() != saves;
   Text refusal;
   for (std::size_t i = said_before; i < s.port.events().size(); ++i)
-    if (s.port.events()[i].kind == ScriptedUserPort::Kind::kInform) refusal = s.port.events()[i].text;
+    if (s.port.events()[i].kind == RecordingPort::Kind::kInform) refusal = s.port.events()[i].text;
   session.Close(s.fm.RecordBuffer(s.controller.qvkk()), s.fm.RecordBuffer(s.controller.qvkz()));
   out.Bool("saved", saved);
   if (!saved) {

@@ -19,7 +19,7 @@
 #include "base/clock.h"
 #include "base/cp1252.h"
 #include "base/date_time_format.h"
-#include "base/scripted_user_port.h"
+#include "base/recording_port.h"
 #include "refdata/call_book.h"
 #include "refdata/cty_import.h"
 #include "refdata/prefix_lookup.h"
@@ -177,8 +177,8 @@ int RunPrefix(const CommandContext& ctx, const std::string& call_utf8, const std
   WaitForOtherPrograms(fm);
   if (fm.InitFileManager() != 0) return Fail(out, "the record store cannot start");
   SuiteFiles files(fm);
-  ScriptedUserPort port;
-  port.SetDefaultChoice(ScriptedUserPort::kTakePreselected);
+  RecordingPort port;
+  port.SetDefaultChoice(RecordingPort::kTakePreselected);
   PrefixLookup lookup(files, port, today);
   if (from_stdin) {
     const bool ok = PrefixBatch(lookup, ctx.json, date);

@@ -5,11 +5,11 @@
 #include <iostream>
 
 #include "base/cp1252.h"
-#include "base/scripted_user_port.h"
+#include "base/recording_port.h"
 
 namespace vek::cli {
 
-class TerminalPort : public ScriptedUserPort {
+class TerminalPort : public RecordingPort {
  public:
   explicit TerminalPort(bool yes) {
     SetDefaultAnswer(yes);

@@ -19,7 +19,7 @@
 
 #include "app/data_folder.h"
 #include "base/clock.h"
-#include "base/scripted_user_port.h"
+#include "base/recording_port.h"
 #include "export/export_inputs.h"
 #include "logging/store_log_files.h"
 #include "store/file_manager.h"
@@ -68,9 +68,9 @@ int PrintWithoutWindow(const QStringList& args) {
     std::fprintf(stderr, "usage: vekcontest --print summary|qso-list|band-list|multi-check NUMBER --pdf FILE\n");
     return 1;
   }
-  vek::ScriptedUserPort port;
-  port.SetEcho([](const vek::ScriptedUserPort::Event& e) {
-    if (e.kind == vek::ScriptedUserPort::Kind::kInform) std::fprintf(stderr, "note: %s\n", vek::Cp1252ToUtf8(e.text).c_str());
+  vek::RecordingPort port;
+  port.SetEcho([](const vek::RecordingPort::Event& e) {
+    if (e.kind == vek::RecordingPort::Kind::kInform) std::fprintf(stderr, "note: %s\n", vek::Cp1252ToUtf8(e.text).c_str());
   });
   vek::store::FileManager fm;
   vek::SystemClock clock;

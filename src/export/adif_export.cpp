@@ -4,7 +4,7 @@
 
 #include "base/cp1252.h"
 #include "base/date_time_format.h"
-#include "base/scripted_user_port.h"
+#include "base/recording_port.h"
 #include "export/log_walk.h"
 #include "logging/contest_log.h"
 #include "logging/qso_record.h"
@@ -125,7 +125,7 @@ bool WriteAdifFile(const ExportInputs& in, store::FileBlock* log, bool rst_only,
   out.Write(AdifField("ADIF_VER", "3.1.6") + " " + AdifField("PROGRAMID", id) + " " +
             AdifField("PROGRAMVERSION", version));
   out.Write("<EOH>");
-  ScriptedUserPort silent;
+  RecordingPort silent;
   const SystemClock system;
   PrefixLookup prefixes(*in.files, silent,
                         (in.clock ? *in.clock : static_cast<const Clock&>(system)).NowUtc().day);

@@ -5,7 +5,7 @@
 
 #include "base/cp1252.h"
 #include "base/date_time_format.h"
-#include "base/scripted_user_port.h"
+#include "base/recording_port.h"
 #include "refdata/bands.h"
 #include "store/os_file.h"
 
@@ -357,7 +357,7 @@ AdifCounts AdifImport::Start() {
   AdifCounts counts;
   counts.records = static_cast<std::int64_t>(file_.records.size());
   // The refusals are counted, not shown one by one: the closing box tells them.
-  ScriptedUserPort quiet;
+  RecordingPort quiet;
   UserPort* operator_port = session_.SwapPort(&quiet);
   const std::int64_t total = counts.records;
   operator_port->ProgressBegin("ADIF-Import", static_cast<int>(std::min<std::int64_t>(total, 1 << 30)));

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/cp1252.h"
-#include "base/scripted_user_port.h"
+#include "base/recording_port.h"
 #include "export/edi_check.h"
 #include "export/edi_export.h"
 
@@ -83,7 +83,7 @@ EdiImportResult ImportEdiFile(EntrySession& session, std::string_view bytes) {
   const F items[3] = {F::eRSTr2, F::eRSTr3, F::eRSTr4};
 
   // The refusals are counted, not shown one by one: the result lists them.
-  ScriptedUserPort quiet;
+  RecordingPort quiet;
   UserPort* operator_port = session.SwapPort(&quiet);
   {
     const EntrySession::Batch batch(session);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
-#include "base/scripted_user_port.h"
+#include "scripted_user_port.h"
 
 namespace vek {
 namespace {

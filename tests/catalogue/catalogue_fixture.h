@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "base/scripted_user_port.h"
+#include "scripted_user_port.h"
 #include "catalogue/catalogue_controller.h"
 #include "catalogue/catalogue_records.h"
 #include "catalogue/setup_model.h"

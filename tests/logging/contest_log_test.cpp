@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "base/scripted_user_port.h"
+#include "scripted_user_port.h"
 #include "logging/contest_log.h"
 #include "logging/qso_record.h"
 #include "store/memory_file_system.h"

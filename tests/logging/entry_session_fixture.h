@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/cp1252.h"
-#include "base/scripted_user_port.h"
+#include "scripted_user_port.h"
 #include "catalogue/catalogue_records.h"
 #include "logging/entry_session.h"
 #include "logging/qso_record.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/cp1252.h"
-#include "base/scripted_user_port.h"
+#include "scripted_user_port.h"
 #include "catalogue/catalogue_records.h"
 #include "logging/contest_log.h"
 #include "logging/qso_record.h"

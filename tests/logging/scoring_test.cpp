@@ -7,7 +7,7 @@
 
 #include <random>
 
-#include "base/scripted_user_port.h"
+#include "scripted_user_port.h"
 #include "catalogue/catalogue_records.h"
 #include "logging/contest_log.h"
 #include "logging/contest_totals.h"

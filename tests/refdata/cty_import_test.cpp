@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "base/scripted_user_port.h"
+#include "scripted_user_port.h"
 #include "refdata/cty_import.h"
 #include "refdata/prefix_lookup.h"
 #include "refdata/prefix_record.h"

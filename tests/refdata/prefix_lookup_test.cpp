@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/scripted_user_port.h"
+#include "scripted_user_port.h"
 #include "refdata/prefix_lookup.h"
 #include "refdata/prefix_record.h"
 #include "store/memory_file_system.h"

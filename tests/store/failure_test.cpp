@@ -5,7 +5,7 @@
 #include <random>
 
 #include "base/cp1252.h"
-#include "base/scripted_user_port.h"
+#include "scripted_user_port.h"
 #include "store/store_check.h"
 #include "store/store_start.h"
 #include "store_fixture.h"

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "base/cp1252.h"
-#include "base/scripted_user_port.h"
+#include "scripted_user_port.h"
 #include "store_fixture.h"
 
 namespace vek::store::testing {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "base/scripted_user_port.h"
+#include "scripted_user_port.h"
 #include "store/file_block_opener.h"
 #include "store/store_check.h"
 #include "store/store_start.h"

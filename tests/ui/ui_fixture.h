@@ -18,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-#include "base/scripted_user_port.h"
+#include "scripted_user_port.h"
 #include "logging/store_log_files.h"
 #include "store/memory_file_system.h"
 #include "logging/entry_context.h"

@@ -1,6 +1,8 @@
-// A UserPort that answers from queues and remembers everything it was told.
-// Tests use it to drive models; the command-line companion uses it to answer
-// questions from its flags and to print what was said.
+// A UserPort without a person before it: it answers questions from the
+// answers set for it (in order, then a default) and keeps everything it was
+// told. The companion answers from its flags and prints what was said; a run
+// that must not ask (an import's checks, an export's silent question) keeps
+// the refusals to report them its own way. Tests drive the models with it.
 #pragma once
 
 #include <deque>
@@ -12,7 +14,7 @@
 
 namespace vek {
 
-class ScriptedUserPort : public UserPort {
+class RecordingPort : public UserPort {
  public:
   enum class Kind { kInform, kQuestion, kBeep, kChoice, kProgressBegin, kProgressStep, kProgressEnd };
   struct Event {
