@@ -164,7 +164,9 @@ bool ReadIndexLayout(OsFileSystem& fs, const std::string& name, const DatHeader&
                      IndexFile& f) {
   std::vector<std::uint8_t>& ix = f.bytes;
   if (!ReadWhole(fs, name + ".IX", ix)) {
-    c.Problem(name + ".IX cannot be read");
+    // A missing index is built from the records by the next opening, or by a rebuild now.
+    c.Problem(name + (fs.Exists(name + ".IX") ? ".IX cannot be read" : ".IX is missing") +
+              " (rebuild " + name + " builds it from the records)");
     return false;
   }
   std::vector<Descriptor>& desc = f.descriptors;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "store/keys.h"
+#include "store/store_check.h"
 #include <map>
 #include <random>
 #include <set>
@@ -238,6 +239,18 @@ TEST(FileManagerStartTest, StartsOnceWithSaneLimits) {
 // (the being-changed mark, the index, the record file), a rewrite that moves
 // no key with two, buffered changes with the mark and one flush; a file only
 // read, or closed after its changes were flushed, waits for none.
+// The check of a fileblock whose index is gone says so and how to get it back.
+TEST_F(StoreTest, TheCheckOfAFileWithoutItsIndexNamesTheRebuild) {
+  FileBlock* fb = Open();
+  ASSERT_EQ(Add(fb, "DL1ABC"), 0);
+  ASSERT_EQ(fm_->CloseFileBlock(fb), 0);
+  ASSERT_EQ(fs_.Remove("TEST.IX"), 0);
+  const CheckResult check = CheckFiles(fs_, "TEST");
+  EXPECT_FALSE(check.clean);
+  ASSERT_EQ(check.problems.size(), 1u);
+  EXPECT_EQ(check.problems[0], "TEST.IX is missing (rebuild TEST builds it from the records)");
+}
+
 TEST_F(StoreTest, OnlyWhatWasWrittenIsWaitedFor) {
   FileBlock* fb = Open();
   ASSERT_EQ(Add(fb, "DL1ABC"), 0);
