@@ -75,21 +75,27 @@ class OutputWindowsTest : public MainWindowTest {
   }
 };
 
-TEST_F(OutputWindowsTest, MenuItemsWriteTheFilesTheCompanionWrites) {
-  StartProgram("Nordsee 2008");
-  AddContacts(12);
-  auto& c = window_->controller();
-  TEingContestStd d(c.SetupContextFor(), true, false);
-  MemoryHost host;
+// The setup dialog's output menu, opened, its files going to `host`.
+QMenu* ShowOutputMenu(TEingContestStd& d, MemoryHost& host) {
   d.SetOutputHost(&host);
   d.show();
   Click(&d, "btnDruck");
-  QMenu* menu = d.output_menu();
-  auto item = [&](const char* caption) {
-    for (QAction* a : menu->actions())
-      if (a->text() == caption) return a;
-    return static_cast<QAction*>(nullptr);
-  };
+  return d.output_menu();
+}
+
+QAction* MenuItem(QMenu* menu, const QString& caption) {
+  for (QAction* a : menu->actions())
+    if (a->text() == caption) return a;
+  return nullptr;
+}
+
+TEST_F(OutputWindowsTest, MenuItemsWriteTheFilesTheCompanionWrites) {
+  StartProgram("Nordsee 2008");
+  AddContacts(12);
+  TEingContestStd d(window_->controller().SetupContextFor(), true, false);
+  MemoryHost host;
+  QMenu* menu = ShowOutputMenu(d, host);
+  auto item = [&](const char* caption) { return MenuItem(menu, caption); };
   ASSERT_NE(item("E-Log QSO-Liste"), nullptr);
   item("E-Log QSO-Liste")->trigger();
   item("CSV- Exportdatei der QSO-Liste")->trigger();
@@ -341,19 +347,11 @@ TEST_F(OutputWindowsTest, EdiHeaderDialogShowsThePreFilledValuesAndKeepsWhatWasT
 TEST_F(OutputWindowsTest, TheMenuWritesOneCheckedEdiFilePerBandAndTheHeaderRefusesWhatItCannotCarry) {
   StartProgram("Nordsee 2008");
   AddContacts(12);
-  auto& c = window_->controller();
-  TEingContestStd d(c.SetupContextFor(), true, false);
+  TEingContestStd d(window_->controller().SetupContextFor(), true, false);
   MemoryHost host;
-  d.SetOutputHost(&host);
-  d.show();
-  Click(&d, "btnDruck");
-  QMenu* menu = d.output_menu();
-  QAction* fixed = nullptr;
-  QAction* per_band = nullptr;
-  for (QAction* a : menu->actions()) {
-    if (a->text() == "EDI-Datei") fixed = a;
-    if (a->text() == kBandEdiMenuCaption) per_band = a;
-  }
+  QMenu* menu = ShowOutputMenu(d, host);
+  QAction* fixed = MenuItem(menu, "EDI-Datei");
+  QAction* per_band = MenuItem(menu, kBandEdiMenuCaption);
   ASSERT_NE(fixed, nullptr);
   EXPECT_FALSE(fixed->isEnabled());  // the contest's own item stays as it is
   ASSERT_NE(per_band, nullptr);
