@@ -258,14 +258,14 @@ class FileManager {
   // The repairs since the last call, each once; repairs that lost nothing
   // are left out.
   std::vector<RepairNote> TakeRepairNotes();
-  // Records and index that disagree (kRecordsMissing, kRecordNotAsIndexed):
+  // Records and index that disagree (kRecordsMissing, kRecordsNotListed, kRecordNotAsIndexed):
   // nothing was changed, the operation failed; each finding is told once.
   // `found` counts them all, so a caller can tell whether a piece of work
   // (an output read from a log) met one.
   struct Disagreement {
     std::string file_name;
     std::int32_t error = 0;
-    std::int64_t listed = 0, room = 0;  // kRecordsMissing: index entries, record slots
+    std::int64_t listed = 0, room = 0;  // kRecordsMissing: index entries, record slots; kRecordsNotListed: records in use
     std::int32_t record = 0;             // kRecordNotAsIndexed: the slot read
   };
   std::vector<Disagreement> TakeDisagreements() { return std::exchange(disagreements_, {}); }
@@ -309,7 +309,8 @@ class FileManager {
   void RecoverInterruptedWork(FileBlock* fb);
   bool Rebuild(FileBlock* fb);
   bool WriteEmptyIndex(FileBlock* fb);
-  bool RecordsMissing(FileBlock* fb);
+  // 0, or why the record file cannot be the one its index was made for.
+  std::int32_t RecordsDisagree(FileBlock* fb);
   std::vector<std::uint8_t> EmptyIndexBytes(FileBlock* fb) const;
   class PageSink;
   bool BulkLoad(FileBlock* fb, int key, const KeyColumn& column, const std::vector<std::int32_t>& records,

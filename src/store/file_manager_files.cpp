@@ -112,9 +112,12 @@ bool FileManager::OpenFiles(FileBlock* fb) {
   // The index is made from the records and could be made again, but it
   // remembers how many there were: a record file that has fewer slots than
   // its index lists entries was emptied, cut or replaced, and making the
-  // files anew would make that loss final without a word.
+  // files anew would make that loss final without a word; one that holds
+  // more records than its index lists, with no change cut short, is another
+  // file put in its place, and indexing it would give this fileblock
+  // another's records without a word.
   if (outcome == OpenOutcome::kMissing || outcome == OpenOutcome::kNeedsRebuild) {
-    if (RecordsMissing(fb)) return Fail(kRecordsMissing, fb);
+    if (const std::int32_t why = RecordsDisagree(fb)) return Fail(why, fb);
   }
   switch (outcome) {
     case OpenOutcome::kOpened: return HoldOpen(fb);
@@ -149,28 +152,38 @@ bool PageShapeFits(const Descriptor& d, const KeyDefinition& key) {
 
 }  // namespace
 
-bool FileManager::RecordsMissing(FileBlock* fb) {
-  if (fb->key_count_ < 1 || rebuild_asked_) return false;
+std::int32_t FileManager::RecordsDisagree(FileBlock* fb) {
+  if (fb->key_count_ < 1 || rebuild_asked_) return 0;
   std::int32_t error = 0;
   auto ix = fs_->Open(fb->Path(".IX"), false, error);
-  if (!ix) return false;
+  if (!ix) return 0;
   std::array<std::uint8_t, kDescriptorSize> bytes;
-  if (ix->ReadAt(0, bytes).bytes < bytes.size()) return false;
+  if (ix->ReadAt(0, bytes).bytes < bytes.size()) return 0;
   const Descriptor d = DecodeDescriptor(bytes);
   // Only a descriptor that looks like one is believed.
-  if (d.entry_count <= 0 || !PageShapeFits(d, fb->keys_[1])) return false;
+  if (d.entry_count <= 0 || !PageShapeFits(d, fb->keys_[1])) return 0;
   std::uint64_t dat_size = 0;
   auto dat = fs_->Open(fb->Path(".DAT"), false, error);
-  if (dat && dat->Size(dat_size) != 0) return false;
+  if (dat && dat->Size(dat_size) != 0) return 0;
   // A change cut short by a crash is the repair's to mend, and so is a last
   // record cut short (its bytes go to the report): both are counted as there.
   std::array<std::uint8_t, kDatHeaderSize> raw{};
-  if (dat && dat->ReadAt(0, raw).bytes == raw.size() && DecodeDatHeader(raw).being_changed) return false;
+  const bool header_read = dat && dat->ReadAt(0, raw).bytes == raw.size();
+  const DatHeader h = header_read ? DecodeDatHeader(raw) : DatHeader{};
+  if (header_read && h.being_changed) return 0;
   const auto L = static_cast<std::uint64_t>(fb->record_length_);
   const std::uint64_t slots = dat_size < L ? 0 : (dat_size + L - 1) / L - 1;
-  if (static_cast<std::uint64_t>(d.entry_count) <= slots) return false;
-  NoteDisagreement({fb->file_name_, kRecordsMissing, d.entry_count, static_cast<std::int64_t>(slots), 0});
-  return true;
+  if (static_cast<std::uint64_t>(d.entry_count) > slots) {
+    NoteDisagreement({fb->file_name_, kRecordsMissing, d.entry_count, static_cast<std::int64_t>(slots), 0});
+    return kRecordsMissing;
+  }
+  const std::int64_t in_use = static_cast<std::int64_t>(h.highest) - h.deleted_count;
+  if (header_read && h.highest >= 0 && h.deleted_count >= 0 && in_use > d.entry_count &&
+      static_cast<std::uint64_t>(h.highest) <= slots) {
+    NoteDisagreement({fb->file_name_, kRecordsNotListed, d.entry_count, in_use, 0});
+    return kRecordsNotListed;
+  }
+  return 0;
 }
 
 // Alone with the files, the rebuild reorganises the record file; while

@@ -60,6 +60,7 @@ enum ErrorNumber : std::int32_t {
   // operation fails and the caller says why.
   kRecordsMissing = 0x4001,  // fewer record slots than index entries: emptied, cut or replaced
   kRecordNotAsIndexed = 0x4002,  // a record read through an index does not carry its key
+  kRecordsNotListed = 0x4003,  // more records than index entries and no change cut short: replaced
   kAutoNumberNotLastInKey = 0x5001,  // class 3
   kFillUnfinished = 0x5002,          // class 3: a fileblock being filled used otherwise
   kConfigurationBad = 0x7001,        // class 5

@@ -33,6 +33,16 @@ Text DisagreementText(const FileManager::Disagreement& d, bool german) {
                         ".IX lists " + std::to_string(d.listed) +
                         ": it was emptied, cut or replaced; nothing was changed. Put the right file back, or rebuild " +
                         n + " to go on with what it holds.";
+  if (d.error == kRecordsNotListed)
+    return german ? "Die Datei " + n + ".DAT hält " + std::to_string(d.room) + " Datensätze, ihr Index " + n + ".IX nennt " +
+                        std::to_string(d.listed) +
+                        ", und keine Änderung wurde unterbrochen: eine andere Datei liegt an ihrer Stelle; es wurde "
+                        "nichts geändert. Legen Sie die richtige Datei zurück, oder bauen Sie den Index neu auf, um mit "
+                        "dem weiterzuarbeiten, was sie hält."
+                  : "The file " + n + ".DAT holds " + std::to_string(d.room) + " record(s) where its index " + n +
+                        ".IX lists " + std::to_string(d.listed) +
+                        ", and no change was cut short: another file lies in its place; nothing was changed. Put the "
+                        "right file back, or rebuild " + n + " to go on with what it holds.";
   return german ? "Der Datensatz " + std::to_string(d.record) + " der Datei " + n +
                       ".DAT passt nicht zu seinem Indexeintrag (überschrieben oder eine fremde Datei); es wurde nichts "
                       "geändert. Prüfen Sie die Datei und bauen Sie sie neu auf oder legen Sie die richtige zurück."

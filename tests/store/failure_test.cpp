@@ -291,6 +291,40 @@ TEST_F(StoreTest, ARecordFileThatLostRecordsIsRefusedUntilARebuildIsAskedFor) {
   }
 }
 
+// Another fileblock's larger record file put in place of this one's (two
+// logs' files swapped), with no change cut short: indexing it would give
+// this fileblock the other's records, so the open refuses it the same way,
+// until a rebuild asked for on purpose takes what it holds.
+TEST_F(StoreTest, ALargerRecordFilePutInPlaceIsRefusedNotIndexed) {
+  FileBlock* fb = Open();
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(Add(fb, "DL" + std::to_string(i)), 0);
+  fm_.reset();
+  const auto larger = fs_.AppliedImage().at("TEST.DAT");
+  fs_ = MemoryFileSystem();
+  Start();
+  fb = Open();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Add(fb, "PA" + std::to_string(i)), 0);
+  fm_.reset();
+  MemoryFileSystem fs(fs_.AppliedImage());
+  *fs.Data("TEST.DAT") = larger;
+  const std::vector<std::uint8_t> ix = *fs.Data("TEST.IX");
+  Recorded rec;
+  FileManager fm(MakeEnvironment(&fs, &rec));
+  ASSERT_EQ(fm.InitFileManager(), 0);
+  FileBlock* b = OpenTestBlock(fm);
+  EXPECT_EQ(fm.RecordCount(b), -1);
+  EXPECT_EQ(fm.ErrorNumber(), kRecordsNotListed);
+  EXPECT_EQ(*fs.Data("TEST.IX"), ix);
+  EXPECT_EQ(*fs.Data("TEST.DAT"), larger);
+  const auto told = fm.TakeDisagreements();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].listed, 3);
+  EXPECT_EQ(told[0].room, 30);
+  EXPECT_TRUE(rec.stops.empty());
+  ASSERT_EQ(fm.RebuildFileBlock(b), 0);
+  EXPECT_EQ(fm.RecordCount(b), 30);
+}
+
 TEST_F(StoreTest, DamagedFilesAreRebuiltWithoutLosingRecords) {
   FileBlock* fb = Open();
   for (int i = 0; i < 120; ++i) ASSERT_EQ(Add(fb, "DL" + std::to_string(i), 'a' + i % 4, i), 0);
