@@ -123,11 +123,13 @@ bool PrefixBatch(PrefixLookup& lookup, bool json, DayNumber date) {
       // Nothing whole left: answer what was asked, let writers in, then
       // read. When the read would wait, the tables are closed until it
       // returns: a new import of the country file is not kept waiting.
-      lookup.EndBatch();
-      if (!flush()) return true;
+      // Let go of while the batch still holds them: what was read of them is
+      // stamped as it stands, and found good again if nobody changed them.
       pollfd ready{0, POLLIN, 0};
       const bool waits = ::poll(&ready, 1, 0) == 0;
       if (waits) lookup.LetGoOfTables();
+      else lookup.EndBatch();
+      if (!flush()) return true;
       input.erase(0, at);
       at = 0;
       const std::size_t had = input.size();

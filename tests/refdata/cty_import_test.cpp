@@ -228,6 +228,57 @@ TEST(CtyImportTest, HeldTablesFindWhatSearchedTablesFind) {
 namespace vek {
 namespace {
 
+// A batch that lets go of its tables while it waits for input and takes
+// them again: what it read of them is used again while nobody changed them,
+// and read anew after another program imported a new country file.
+TEST(CtyImportTest, ABatchTakingItsTablesAgainReadsThemAnewOnlyAfterAChange) {
+  std::string first =
+      "Fed. Rep. of Germany:     14:  28:  EU:   51.00:   -10.00:    -1.0:  DL:\n"
+      "    DA,DB,DC,DD,DE,DF,DG,DH,DI,DJ,DK,DL,DM,DN,DO,DP,DQ,DR;\n"
+      "England:                  14:  27:  EU:   52.77:     1.47:     0.0:  G:\n"
+      "    2E,G,M";
+  // Enough exact calls that reading the tables whole outweighs opening them.
+  for (int i = 0; i < 3000; ++i) first += ",=G" + std::to_string(i % 10) + static_cast<char>('A' + i / 260 % 26) +
+                                          static_cast<char>('A' + i / 10 % 26) + "X";
+  first += ";\n";
+  store::MemoryFileSystem fs;
+  store::StoreEnvironment env;
+  env.fs = &fs;
+  const auto import = [&](const std::string& cty) {
+    store::FileManager other(env);  // another program
+    ASSERT_EQ(other.InitFileManager(), 0);
+    SuiteFiles its_files(other);
+    CtyImportCounts counts;
+    ASSERT_TRUE(ImportCty(its_files, ParseCtyDat(cty), {}, counts));
+  };
+  import(first);
+  store::FileManager fm(env);
+  ASSERT_EQ(fm.InitFileManager(), 0);
+  SuiteFiles files(fm);
+  ScriptedUserPort port;
+  port.SetDefaultChoice(ScriptedUserPort::kTakePreselected);
+  PrefixLookup lookup(files, port, *DayNumberFromDate(2026, 12, 9));
+  const auto country = [&](const char* call) {
+    lookup.HoldTables();
+    EXPECT_TRUE(lookup.BeginBatch());
+    const PrefixResult r = lookup.LookupPrefix(call, 0);
+    lookup.LetGoOfTables();
+    return r.status == PrefixStatus::kFound ? GetText(r.record, prefix_record::kDxccPrefix) : Text("-");
+  };
+  std::int64_t before = fs.bytes_read();
+  EXPECT_EQ(country("DL1ABC"), "DL");
+  const std::int64_t first_read = fs.bytes_read() - before;
+  before = fs.bytes_read();
+  EXPECT_EQ(country("G4XYZ"), "G");
+  const std::int64_t again = fs.bytes_read() - before;
+  EXPECT_LT(again * 4, first_read) << again << " of " << first_read;
+
+  import(first + "Scotland:                 14:  27:  EU:   56.82:     4.18:     0.0:  GM:\n"
+                 "    GM,MM,=DL1ABC;\n");
+  EXPECT_EQ(country("DL1ABC"), "GM");
+  EXPECT_EQ(country("DL2ABC"), "DL");
+}
+
 // An exact call longer than the six characters of the table's field answers
 // for that whole call only: a call that merely starts with its first six
 // keeps its own country (EA1DAV is Spain although =EA1DAV/8 is Canary).
