@@ -279,8 +279,9 @@ class EntrySession {
   // The call book entry of a saved contact; false when the call book could not take it.
   bool WriteCallBook(ConstBytes saved);
   // Brings in what a save of this log noted for the call book and a program
-  // that died did not write (see UpdateCallBook).
-  void BringCallBookUpToDate();
+  // that died did not write (see UpdateCallBook), and keeps only the notes
+  // still open; without `look_in_log` it only drops the notes that are done.
+  void BringCallBookUpToDate(bool look_in_log = true);
   // The steps of the prefill.
   struct PartnerEntries {
     std::vector<std::uint8_t> book, list;  // call book and call list entries; empty when none

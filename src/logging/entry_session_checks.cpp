@@ -492,10 +492,14 @@ void EntrySession::EndCallBookNote(const std::string& id) {
 }
 
 void EntrySession::UpdateCallBook(const std::string& note) {
-  if (WriteCallBook(last_saved_)) EndCallBookNote(note);
+  if (!WriteCallBook(last_saved_)) return;
+  EndCallBookNote(note);
+  // A long import ends a note per contact: the file keeps only what is open.
+  const auto stamp = fm().file_system().Stamp(kCallBookNotes);
+  if (stamp && stamp->size > (256u << 10)) BringCallBookUpToDate(false);
 }
 
-void EntrySession::BringCallBookUpToDate() {
+void EntrySession::BringCallBookUpToDate(bool look_in_log) {
   store::OsFileSystem& fs = fm().file_system();
   if (!fs.Exists(kCallBookNotes)) return;
   const std::string notes = store::ReadWholeFile(fs, kCallBookNotes);
@@ -518,7 +522,7 @@ void EntrySession::BringCallBookUpToDate() {
   std::vector<std::vector<std::uint8_t>> pending;
   for (const auto& [id, line] : open) {
     if (done.count(id)) continue;
-    if (id.rfind(own, 0) != 0) {
+    if (id.rfind(own, 0) != 0 || !look_in_log) {
       keep += line + "\n";
       continue;
     }

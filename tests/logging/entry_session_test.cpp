@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/cp1252.h"
 #include "scripted_user_port.h"
 #include "catalogue/catalogue_records.h"
@@ -658,6 +660,25 @@ TEST_F(EntrySessionTest, AContactInTheLogButNotInTheCallBookIsBroughtInByTheNext
   // The sweep met both cases: a crash before and after the call book's write.
   EXPECT_GT(in_log_only, 0);
   EXPECT_GT(in_both, 0);
+}
+
+// Many saves in one session (an import) do not let the call book's notes
+// grow with them: the notes that are done are dropped as it goes.
+TEST_F(EntrySessionTest, TheCallBookNotesOfALongSessionStaySmall) {
+  EntrySession& s = Open(Context());
+  std::uint64_t largest = 0;
+  for (int i = 0; i < 800; ++i) {
+    const std::string call = "DL" + std::to_string(i % 10) + static_cast<char>('A' + i / 260 % 26) +
+                             static_cast<char>('A' + i / 10 % 26) + static_cast<char>('A' + i % 26);
+    const std::string serial = std::to_string(100 + i % 900);
+    Contact(call.c_str(), serial.c_str(), "JO52AB", "DVI");
+    if (const auto st = fs_.Stamp("QVCBUCH.NAC")) largest = std::max(largest, st->size);
+  }
+  EXPECT_EQ(s.saves(), 800);
+  EXPECT_GT(largest, 0u);
+  EXPECT_LE(largest, 300u << 10);
+  session_.reset();
+  EXPECT_FALSE(fs_.Exists("QVCBUCH.NAC"));
 }
 
 // Esc clears the entry and gives it the clock's date and time at once: a
