@@ -122,9 +122,10 @@ bool PrefixBatch(PrefixLookup& lookup, bool json, DayNumber date) {
     if (end == std::string::npos && more) {
       // Nothing whole left: answer what was asked, let writers in, then
       // read. When the read would wait, the tables are closed until it
-      // returns: a new import of the country file is not kept waiting.
-      // Let go of while the batch still holds them: what was read of them is
-      // stamped as it stands, and found good again if nobody changed them.
+      // returns, so a new import of the country file is not kept waiting;
+      // they are let go of while the batch still holds them, so what was
+      // read of them is stamped as it stands and used again if nobody
+      // changed them.
       pollfd ready{0, POLLIN, 0};
       const bool waits = ::poll(&ready, 1, 0) == 0;
       if (waits) lookup.LetGoOfTables();
