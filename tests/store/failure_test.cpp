@@ -1,6 +1,7 @@
 // Lock retries, the lock questions, serious failures with their stop message
 // and error log, and damaged files.
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -253,6 +254,32 @@ TEST_F(StoreTest, ARebuildOnAFullDiskStopsWithDiskFull) {
   EXPECT_EQ(*fs_.Data("TEST.DAT"), before);
 }
 
+// A record file that does not fit its index: the open fails with `error`,
+// changes nothing and says so once (index entries `listed`, records or room
+// `room`); `between` looks at what was left, then a rebuild asked for on
+// purpose takes what the file holds (`rebuilt` records).
+void ExpectRefusedUntilRebuilt(MemoryFileSystem& fs, std::int32_t error, std::int64_t listed, std::int64_t room,
+                               std::int32_t rebuilt,
+                               const std::function<void(FileManager&, FileBlock*)>& between) {
+  const std::vector<std::uint8_t> ix = *fs.Data("TEST.IX");
+  Recorded rec;
+  FileManager fm(MakeEnvironment(&fs, &rec));
+  ASSERT_EQ(fm.InitFileManager(), 0);
+  FileBlock* b = OpenTestBlock(fm);
+  EXPECT_EQ(fm.RecordCount(b), -1);
+  EXPECT_EQ(fm.ErrorNumber(), error);
+  EXPECT_EQ(*fs.Data("TEST.IX"), ix);
+  between(fm, b);
+  const auto told = fm.TakeDisagreements();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].listed, listed);
+  EXPECT_EQ(told[0].room, room);
+  EXPECT_TRUE(fm.TakeDisagreements().empty());
+  EXPECT_TRUE(rec.stops.empty());
+  ASSERT_EQ(fm.RebuildFileBlock(b), 0);
+  EXPECT_EQ(fm.RecordCount(b), rebuilt);
+}
+
 // A record file with fewer slots than its index lists entries was emptied,
 // cut or replaced from outside: a rebuild would make the loss final, so the
 // open fails, says so once and changes nothing - until a rebuild asked for
@@ -268,26 +295,14 @@ TEST_F(StoreTest, ARecordFileThatLostRecordsIsRefusedUntilARebuildIsAskedFor) {
     if (std::string(what) == "emptied") fs.Data("TEST.DAT")->clear();
     if (std::string(what) == "deleted") fs.Remove("TEST.DAT");
     const auto dat = fs.Data("TEST.DAT") ? std::optional(*fs.Data("TEST.DAT")) : std::nullopt;
-    const std::vector<std::uint8_t> ix = *fs.Data("TEST.IX");
-    Recorded rec;
-    FileManager fm(MakeEnvironment(&fs, &rec));
-    ASSERT_EQ(fm.InitFileManager(), 0);
-    FileBlock* b = OpenTestBlock(fm);
-    EXPECT_EQ(fm.RecordCount(b), -1);
-    EXPECT_EQ(fm.ErrorNumber(), kRecordsMissing);
-    EXPECT_EQ(fm.FirstKey(b, 1), 2);
-    EXPECT_EQ(*fs.Data("TEST.IX"), ix);
-    // An empty record file is no file (as one made and never written).
-    if (std::string(what) != "emptied")
-      EXPECT_EQ(fs.Data("TEST.DAT") ? std::optional(*fs.Data("TEST.DAT")) : std::nullopt, dat);
-    const auto told = fm.TakeDisagreements();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].listed, 120);
-    EXPECT_EQ(told[0].room, std::string(what) == "cut" ? 101 : 0);
-    EXPECT_TRUE(fm.TakeDisagreements().empty());
-    EXPECT_TRUE(rec.stops.empty());
-    ASSERT_EQ(fm.RebuildFileBlock(b), 0);
-    EXPECT_EQ(fm.RecordCount(b), std::string(what) == "cut" ? 100 : 0);
+    ExpectRefusedUntilRebuilt(fs, kRecordsMissing, 120, std::string(what) == "cut" ? 101 : 0,
+                              std::string(what) == "cut" ? 100 : 0, [&](FileManager& fm, FileBlock* b) {
+                                EXPECT_EQ(fm.FirstKey(b, 1), 2);
+                                // An empty record file is no file (as one made and never written).
+                                if (std::string(what) != "emptied")
+                                  EXPECT_EQ(fs.Data("TEST.DAT") ? std::optional(*fs.Data("TEST.DAT")) : std::nullopt,
+                                            dat);
+                              });
   }
 }
 
@@ -307,22 +322,9 @@ TEST_F(StoreTest, ALargerRecordFilePutInPlaceIsRefusedNotIndexed) {
   fm_.reset();
   MemoryFileSystem fs(fs_.AppliedImage());
   *fs.Data("TEST.DAT") = larger;
-  const std::vector<std::uint8_t> ix = *fs.Data("TEST.IX");
-  Recorded rec;
-  FileManager fm(MakeEnvironment(&fs, &rec));
-  ASSERT_EQ(fm.InitFileManager(), 0);
-  FileBlock* b = OpenTestBlock(fm);
-  EXPECT_EQ(fm.RecordCount(b), -1);
-  EXPECT_EQ(fm.ErrorNumber(), kRecordsNotListed);
-  EXPECT_EQ(*fs.Data("TEST.IX"), ix);
-  EXPECT_EQ(*fs.Data("TEST.DAT"), larger);
-  const auto told = fm.TakeDisagreements();
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_EQ(told[0].listed, 3);
-  EXPECT_EQ(told[0].room, 30);
-  EXPECT_TRUE(rec.stops.empty());
-  ASSERT_EQ(fm.RebuildFileBlock(b), 0);
-  EXPECT_EQ(fm.RecordCount(b), 30);
+  ExpectRefusedUntilRebuilt(fs, kRecordsNotListed, 3, 30, 30, [&](FileManager&, FileBlock*) {
+    EXPECT_EQ(*fs.Data("TEST.DAT"), larger);
+  });
 }
 
 TEST_F(StoreTest, DamagedFilesAreRebuiltWithoutLosingRecords) {
